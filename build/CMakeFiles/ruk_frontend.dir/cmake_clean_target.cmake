@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libruk_frontend.a"
+)

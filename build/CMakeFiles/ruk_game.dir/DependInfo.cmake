@@ -1,0 +1,24 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/main/src/program.cpp" "CMakeFiles/ruk_game.dir/src/program.cpp.o" "gcc" "CMakeFiles/ruk_game.dir/src/program.cpp.o.d"
+  "/work/main/src/scene_loop.cpp" "CMakeFiles/ruk_game.dir/src/scene_loop.cpp.o" "gcc" "CMakeFiles/ruk_game.dir/src/scene_loop.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/main/build/CMakeFiles/ruk_frontend.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/ruk_match.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/ruk_records.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/ruk_console.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

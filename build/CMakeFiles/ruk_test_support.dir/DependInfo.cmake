@@ -1,0 +1,25 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/main/tests/support/fake_terminal.cpp" "CMakeFiles/ruk_test_support.dir/tests/support/fake_terminal.cpp.o" "gcc" "CMakeFiles/ruk_test_support.dir/tests/support/fake_terminal.cpp.o.d"
+  "/work/main/tests/support/harness.cpp" "CMakeFiles/ruk_test_support.dir/tests/support/harness.cpp.o" "gcc" "CMakeFiles/ruk_test_support.dir/tests/support/harness.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/main/build/CMakeFiles/ruk_game.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/ruk_frontend.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/ruk_match.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/ruk_records.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/ruk_console.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

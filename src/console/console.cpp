@@ -1,0 +1,211 @@
+#include "console/console.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "console/cp437.hpp"
+
+namespace ruk {
+
+namespace {
+
+constexpr double kPauseTickRate = 582.6;          // rest ticks per second
+constexpr double kTimerTickSeconds = 65536.0 / 1193180.0;
+// Lets keys that were on their way when a failure came arrive, so the flush drops them.
+constexpr Duration kReportSettle = std::chrono::milliseconds(200);
+constexpr std::string_view kReportModule = "RUK     ";
+
+int parseRest(std::string_view rest) {
+  int n = 0;
+  if (rest.size() < 2 || rest[0] != 'p') throw Failure("Illegal function call", 0x0002'0010);
+  for (char c : rest.substr(1)) {
+    if (c < '0' || c > '9' || n > 10000) throw Failure("Illegal function call", 0x0002'0010);
+    n = n * 10 + (c - '0');
+  }
+  if (n == 0) throw Failure("Illegal function call", 0x0002'0010);
+  return n;
+}
+
+std::string hex4(unsigned value) {
+  char buf[5];
+  std::snprintf(buf, sizeof buf, "%04X", value & 0xFFFFu);
+  return buf;
+}
+
+}  // namespace
+
+int pauseTicks(int n) {
+  const int u = 800 / n;
+  return u + u / 2;
+}
+
+Duration pauseDuration(int n) {
+  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(pauseTicks(n) / kPauseTickRate));
+}
+
+float timerFromSeconds(double secondsSinceMidnight) {
+  const double ticks = std::floor(secondsSinceMidnight / kTimerTickSeconds);
+  return static_cast<float>(ticks * kTimerTickSeconds);
+}
+
+Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
+    : terminal_(terminal), clock_(clock), renderer_(mode) {}
+
+void Console::present() {
+  if (terminal_.takeRedrawRequest()) {
+    renderer_.invalidate();
+    tooSmallShown_ = false;
+  }
+  const TerminalSize size = terminal_.size();
+  if (size.cols < kCols || size.rows < kRows) {
+    // Keep the game's state and say so plainly; the full screen comes back once it fits.
+    if (!tooSmallShown_) {
+      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25hRUK needs a window of at least 80\xc3\x97" "25; this one is " +
+                      std::to_string(size.cols) + "\xc3\x97" + std::to_string(size.rows) +
+                      ". Enlarge it to go on.");
+      tooSmallShown_ = true;
+      renderer_.invalidate();
+    }
+    return;
+  }
+  tooSmallShown_ = false;
+  const CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
+  const std::string bytes = renderer_.present(screen_, cursor);
+  if (!bytes.empty()) terminal_.write(bytes);
+}
+
+void Console::pump(std::optional<Duration> timeout) {
+  const std::string bytes = terminal_.read(timeout);
+  if (!bytes.empty()) decoder_.feed(bytes);
+  if (!decoder_.pending()) {
+    pendingSince_.reset();
+  } else if (!pendingSince_) {
+    pendingSince_ = clock_.now();
+  }
+  // Break and suspend act at once, ahead of keys typed before them.
+  Key key;
+  while (decoder_.next(key)) {
+    if (key.kind == Key::Kind::Break) {
+      typeAhead_.clear();
+      throw BreakRequested{};
+    }
+    if (key.kind == Key::Kind::Suspend) {
+      terminal_.suspend();
+      renderer_.invalidate();
+      tooSmallShown_ = false;
+      present();
+      continue;
+    }
+    typeAhead_.push_back(std::move(key));
+  }
+}
+
+bool Console::nextKey(Key& key) {
+  if (typeAhead_.empty() && decoder_.pending() && pendingSince_ &&
+      clock_.now() - *pendingSince_ >= kLoneEscTimeout) {
+    decoder_.expire();
+    pendingSince_.reset();
+    pump(Duration::zero());
+  }
+  if (typeAhead_.empty()) return false;
+  key = std::move(typeAhead_.front());
+  typeAhead_.pop_front();
+  return true;
+}
+
+std::string Console::readKey() {
+  pump(Duration::zero());
+  Key key;
+  while (nextKey(key)) {
+    if (key.kind == Key::Kind::Text) return key.text;
+  }
+  return "";
+}
+
+Key Console::waitAnyKey() {
+  for (;;) {
+    Key key;
+    if (nextKey(key)) return key;
+    present();
+    std::optional<Duration> timeout;
+    if (decoder_.pending() && pendingSince_) {
+      timeout = std::max(Duration::zero(), *pendingSince_ + kLoneEscTimeout - clock_.now());
+    }
+    pump(timeout);
+  }
+}
+
+std::string Console::waitKey() {
+  for (;;) {
+    Key key = waitAnyKey();
+    if (key.kind == Key::Kind::Text) return key.text;
+  }
+}
+
+void Console::pause(std::string_view rest) {
+  const Duration deadline = clock_.now() + pauseDuration(parseRest(rest));
+  present();
+  for (Duration now = clock_.now(); now < deadline; now = clock_.now()) pump(deadline - now);
+}
+
+void Console::idleUntil(Duration deadline) {
+  present();
+  const Duration now = clock_.now();
+  if (now < deadline) pump(deadline - now);
+}
+
+float Console::timerSeconds() { return timerFromSeconds(clock_.secondsSinceMidnight()); }
+
+void Console::beep() { terminal_.write("\a"); }
+
+void Console::reportFailure(const Failure& failure) {
+  readableColor();
+  screen_.lineEnd();
+  screen_.put(failure.what());
+  screen_.put(" in ");
+  screen_.put("module ");
+  screen_.put(kReportModule);
+  screen_.put(" at address ");
+  screen_.put(hex4(failure.location() >> 16));
+  screen_.put(":");
+  screen_.put(hex4(failure.location()));
+  screen_.lineEnd();
+  closingSteps();
+}
+
+void Console::reportBreak() {
+  readableColor();
+  screen_.put("*Break*");
+  closingSteps();
+}
+
+void Console::readableColor() {
+  // After a dissolve the colour is 0 on black: the report would be invisible.
+  if ((screen_.fg() & 15) == screen_.bg()) screen_.setColor(7);
+}
+
+void Console::closingSteps() {
+  screen_.lineEnd();
+  screen_.put("Hit any key to return to system");
+  cursorVisible_ = false;
+  try {
+    idleUntil(clock_.now() + kReportSettle);
+    typeAhead_.clear();
+    decoder_.clear();
+    pendingSince_.reset();
+    waitAnyKey();
+  } catch (const BreakRequested&) {
+    // Ctrl+C at the report counts as the key.
+  }
+  screen_.lineEnd();
+  finish();
+}
+
+void Console::finish() {
+  cursorVisible_ = true;
+  present();
+  terminal_.write(Renderer::restoreSequence());
+}
+
+}  // namespace ruk

@@ -1,0 +1,93 @@
+#pragma once
+// The text console every scene draws through: the screen model, keys, rests, the timer and
+// random numbers, over a Terminal and a Clock.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/clock.hpp"
+#include "console/failure.hpp"
+#include "console/key_decoder.hpp"
+#include "console/random.hpp"
+#include "console/renderer.hpp"
+#include "console/screen.hpp"
+#include "console/terminal.hpp"
+
+namespace ruk {
+
+// A "pN" rest: u = ⌊800/N⌋, u + ⌊u/2⌋ ticks of 1/582.6 s.
+int pauseTicks(int n);
+Duration pauseDuration(int n);
+// Time of day as the console's timer shows it: whole ticks of 65536/1193180 s since midnight.
+float timerFromSeconds(double secondsSinceMidnight);
+
+class Console {
+ public:
+  static constexpr int kMaxLine = 255;
+  static constexpr Duration kLoneEscTimeout = std::chrono::milliseconds(25);
+
+  Console(Terminal& terminal, Clock& clock, ColorMode mode);
+
+  void clearScreen() { screen_.clear(); }
+  void setColor(int fg, std::optional<int> bg = std::nullopt) { screen_.setColor(fg, bg); }
+  void locate(int row, std::optional<int> col = std::nullopt) { screen_.locate(row, col); }
+  void put(std::string_view text) { screen_.put(text); }
+  void putLine(std::string_view text) { screen_.putLine(text); }
+
+  // "" when no key waits; never blocks.
+  std::string readKey();
+  // Blocks until a key comes (what polling readKey with no delay would return).
+  std::string waitKey();
+  // A typed line with echo and editing; refused lines are asked again after "Redo from start".
+  std::string readLine();
+  // The rest "pN", such as "p20".
+  void pause(std::string_view rest);
+  float timerSeconds();
+  void randomize(double x) { random_.randomize(x); }
+  float rnd() { return random_.rnd(); }
+
+  // Sends what changed to the terminal; waits call it themselves.
+  void present();
+  // Presents, then waits until `deadline` (on the clock) or input, whichever is first;
+  // input that comes is kept for readKey.
+  void idleUntil(Duration deadline);
+  Duration now() { return clock_.now(); }
+
+  // The report of a program-ending failure, its wait for one key, and the program end.
+  void reportFailure(const Failure& failure);
+  // "*Break*" at the cursor and the report's closing steps.
+  void reportBreak();
+  // Program end: the last screen goes out and stays, the cursor shown where the console left it.
+  void finish();
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Random& random() { return random_; }
+  Terminal& terminal() { return terminal_; }
+
+ private:
+  // Reads what the terminal has within `timeout` and decodes it; handles Break and Suspend.
+  void pump(std::optional<Duration> timeout);
+  bool nextKey(Key& key);
+  // The next key of any kind, waiting as long as it takes.
+  Key waitAnyKey();
+  void readableColor();
+  void closingSteps();
+  void beep();
+
+  Terminal& terminal_;
+  Clock& clock_;
+  Screen screen_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::deque<Key> typeAhead_;
+  Random random_;
+  bool cursorVisible_ = false;
+  bool tooSmallShown_ = false;
+  std::optional<Duration> pendingSince_;
+};
+
+}  // namespace ruk

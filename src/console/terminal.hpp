@@ -1,0 +1,34 @@
+#pragma once
+// The byte-level terminal under the console: PosixTerminal for real use, FakeTerminal in tests.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/clock.hpp"
+
+namespace ruk {
+
+struct TerminalSize {
+  int cols = 80;
+  int rows = 25;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // One call per present: the whole update goes out in one write.
+  virtual void write(std::string_view bytes) = 0;
+  // Waits until input comes, `timeout` passes (forever when empty) or an event such as a resize
+  // interrupts the wait; returns the bytes read, empty when none came.
+  // Throws TerminalLost when the input has ended or a terminating signal arrived.
+  virtual std::string read(std::optional<Duration> timeout) = 0;
+  virtual TerminalSize size() = 0;
+  // True once after a resize or a resume: the next present must redraw everything.
+  virtual bool takeRedrawRequest() = 0;
+  // Ctrl+Z: hand the terminal back to the shell, stop, and take it again on `fg`.
+  virtual void suspend() = 0;
+};
+
+}  // namespace ruk

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "game.hpp"
+
+namespace ruk {
+
+// Runs one scene and returns the one it hands over to.
+Scene runScene(Scene scene, Game& game);
+// Runs scenes from `first` until one hands over to Exit. Scenes never call each other,
+// so the stack stays flat however long the session.
+void runScenes(Game& game, Scene first = {SceneId::Title});
+
+// The whole program on a console: the scenes, and the report of any failure that ends it.
+// Returns the exit status.
+int runProgram(Console& console, Game& game, Scene first = {SceneId::Title});
+
+}  // namespace ruk

@@ -1,0 +1,53 @@
+#include "support/fake_terminal.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace ruk::test {
+
+Duration FakeTerminal::lastAt() const { return script_.empty() ? clock_.now() : std::max(clock_.now(), script_.back().at); }
+
+void FakeTerminal::typeAt(Duration at, std::string bytes) { script_.push_back({at, std::move(bytes), nullptr}); }
+
+void FakeTerminal::type(std::string bytes) { typeAt(lastAt(), std::move(bytes)); }
+
+void FakeTerminal::keys(const std::vector<std::string>& keys, Duration gap) {
+  for (const auto& key : keys) typeAt(lastAt() + gap, key);
+}
+
+void FakeTerminal::at(Duration at, std::function<void()> check) { script_.push_back({at, "", std::move(check)}); }
+
+void FakeTerminal::resize(int cols, int rows) {
+  size_ = {cols, rows};
+  redraw_ = true;
+}
+
+void FakeTerminal::write(std::string_view bytes) {
+  output += bytes;
+  ++writes;
+}
+
+bool FakeTerminal::takeRedrawRequest() { return std::exchange(redraw_, false); }
+
+std::string FakeTerminal::read(std::optional<Duration> timeout) {
+  for (;;) {
+    if (!script_.empty() && script_.front().at <= clock_.now()) {
+      Entry entry = std::move(script_.front());
+      script_.pop_front();
+      if (entry.check) {
+        entry.check();
+        continue;
+      }
+      return entry.bytes;
+    }
+    if (script_.empty() && (!timeout || clock_.now() >= horizon)) throw ScriptEnded{};
+    if (clock_.frozen) return "";
+    Duration until = timeout ? clock_.now() + *timeout : script_.front().at;
+    if (!script_.empty()) until = std::min(until, script_.front().at);
+    if (until >= horizon) throw ScriptEnded{};
+    clock_.advance(until - clock_.now());
+    if (script_.empty() || script_.front().at > clock_.now()) return "";
+  }
+}
+
+}  // namespace ruk::test

@@ -1,0 +1,78 @@
+#pragma once
+// Test doubles under the console: a virtual clock that only moves when the program waits, and
+// a terminal fed from a key script that captures everything written to it.
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/clock.hpp"
+#include "console/terminal.hpp"
+
+namespace ruk::test {
+
+using namespace std::chrono_literals;
+
+class VirtualClock : public Clock {
+ public:
+  Duration now() override { return now_; }
+  double secondsSinceMidnight() override {
+    return midnightOffset + std::chrono::duration<double>(now_).count();
+  }
+  void advance(Duration d) {
+    if (!frozen) now_ += d;
+  }
+
+  double midnightOffset = 36000.0;  // 10:00:00 at virtual time zero
+  bool frozen = false;              // a clock held still: waits return at once, time stands
+
+ private:
+  Duration now_{};
+};
+
+// The script ran out while the program waited for input: the run is over.
+struct ScriptEnded {};
+
+class FakeTerminal : public Terminal {
+ public:
+  explicit FakeTerminal(VirtualClock& clock) : clock_(clock) {}
+
+  // Bytes that arrive at virtual time `at` (as one read), in script order.
+  void typeAt(Duration at, std::string bytes);
+  // Bytes that arrive once everything scripted before them has arrived (at once).
+  void type(std::string bytes);
+  // Each key as its own read, one after another with `gap` between them.
+  void keys(const std::vector<std::string>& keys, Duration gap = 0ms);
+  // Runs `check` when virtual time reaches `at` (while the program waits).
+  void at(Duration at, std::function<void()> check);
+  // A window change: new size and a redraw request.
+  void resize(int cols, int rows);
+
+  void write(std::string_view bytes) override;
+  std::string read(std::optional<Duration> timeout) override;
+  TerminalSize size() override { return size_; }
+  bool takeRedrawRequest() override;
+  void suspend() override { ++suspends; }
+
+  std::string output;                // every byte written
+  int writes = 0;                    // write calls
+  int suspends = 0;
+  Duration horizon = std::chrono::minutes(30);  // an animated screen left alone ends here
+
+ private:
+  struct Entry {
+    Duration at;
+    std::string bytes;
+    std::function<void()> check;
+  };
+  Duration lastAt() const;
+
+  VirtualClock& clock_;
+  std::deque<Entry> script_;
+  TerminalSize size_{};
+  bool redraw_ = false;
+};
+
+}  // namespace ruk::test
