@@ -8,6 +8,7 @@ set(OLD_GLOB
   "/work/main/src/console/clock.cpp"
   "/work/main/src/console/console.cpp"
   "/work/main/src/console/cp437.cpp"
+  "/work/main/src/console/dissolve.cpp"
   "/work/main/src/console/failure.cpp"
   "/work/main/src/console/key_decoder.cpp"
   "/work/main/src/console/posix_terminal.cpp"

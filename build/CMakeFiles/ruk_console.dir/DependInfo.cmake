@@ -11,6 +11,7 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/main/src/console/clock.cpp" "CMakeFiles/ruk_console.dir/src/console/clock.cpp.o" "gcc" "CMakeFiles/ruk_console.dir/src/console/clock.cpp.o.d"
   "/work/main/src/console/console.cpp" "CMakeFiles/ruk_console.dir/src/console/console.cpp.o" "gcc" "CMakeFiles/ruk_console.dir/src/console/console.cpp.o.d"
   "/work/main/src/console/cp437.cpp" "CMakeFiles/ruk_console.dir/src/console/cp437.cpp.o" "gcc" "CMakeFiles/ruk_console.dir/src/console/cp437.cpp.o.d"
+  "/work/main/src/console/dissolve.cpp" "CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o" "gcc" "CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o.d"
   "/work/main/src/console/failure.cpp" "CMakeFiles/ruk_console.dir/src/console/failure.cpp.o" "gcc" "CMakeFiles/ruk_console.dir/src/console/failure.cpp.o.d"
   "/work/main/src/console/key_decoder.cpp" "CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o" "gcc" "CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o.d"
   "/work/main/src/console/posix_terminal.cpp" "CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o" "gcc" "CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o.d"

@@ -111,10 +111,24 @@ CMakeFiles/ruk_console.dir/src/console/cp437.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/ruk_console.dir/src/console/cp437.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/console/cp437.cpp -o CMakeFiles/ruk_console.dir/src/console/cp437.cpp.s
 
+CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o: CMakeFiles/ruk_console.dir/flags.make
+CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o: /work/main/src/console/dissolve.cpp
+CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o: CMakeFiles/ruk_console.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o -MF CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o.d -o CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o -c /work/main/src/console/dissolve.cpp
+
+CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/console/dissolve.cpp > CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.i
+
+CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/console/dissolve.cpp -o CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.s
+
 CMakeFiles/ruk_console.dir/src/console/failure.cpp.o: CMakeFiles/ruk_console.dir/flags.make
 CMakeFiles/ruk_console.dir/src/console/failure.cpp.o: /work/main/src/console/failure.cpp
 CMakeFiles/ruk_console.dir/src/console/failure.cpp.o: CMakeFiles/ruk_console.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/ruk_console.dir/src/console/failure.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/ruk_console.dir/src/console/failure.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ruk_console.dir/src/console/failure.cpp.o -MF CMakeFiles/ruk_console.dir/src/console/failure.cpp.o.d -o CMakeFiles/ruk_console.dir/src/console/failure.cpp.o -c /work/main/src/console/failure.cpp
 
 CMakeFiles/ruk_console.dir/src/console/failure.cpp.i: cmake_force
@@ -128,7 +142,7 @@ CMakeFiles/ruk_console.dir/src/console/failure.cpp.s: cmake_force
 CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o: CMakeFiles/ruk_console.dir/flags.make
 CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o: /work/main/src/console/key_decoder.cpp
 CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o: CMakeFiles/ruk_console.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o -MF CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o.d -o CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o -c /work/main/src/console/key_decoder.cpp
 
 CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.i: cmake_force
@@ -142,7 +156,7 @@ CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.s: cmake_force
 CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o: CMakeFiles/ruk_console.dir/flags.make
 CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o: /work/main/src/console/posix_terminal.cpp
 CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o: CMakeFiles/ruk_console.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o -MF CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o.d -o CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o -c /work/main/src/console/posix_terminal.cpp
 
 CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.i: cmake_force
@@ -156,7 +170,7 @@ CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.s: cmake_force
 CMakeFiles/ruk_console.dir/src/console/random.cpp.o: CMakeFiles/ruk_console.dir/flags.make
 CMakeFiles/ruk_console.dir/src/console/random.cpp.o: /work/main/src/console/random.cpp
 CMakeFiles/ruk_console.dir/src/console/random.cpp.o: CMakeFiles/ruk_console.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/ruk_console.dir/src/console/random.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/ruk_console.dir/src/console/random.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ruk_console.dir/src/console/random.cpp.o -MF CMakeFiles/ruk_console.dir/src/console/random.cpp.o.d -o CMakeFiles/ruk_console.dir/src/console/random.cpp.o -c /work/main/src/console/random.cpp
 
 CMakeFiles/ruk_console.dir/src/console/random.cpp.i: cmake_force
@@ -170,7 +184,7 @@ CMakeFiles/ruk_console.dir/src/console/random.cpp.s: cmake_force
 CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o: CMakeFiles/ruk_console.dir/flags.make
 CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o: /work/main/src/console/renderer.cpp
 CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o: CMakeFiles/ruk_console.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o -MF CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o.d -o CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o -c /work/main/src/console/renderer.cpp
 
 CMakeFiles/ruk_console.dir/src/console/renderer.cpp.i: cmake_force
@@ -184,7 +198,7 @@ CMakeFiles/ruk_console.dir/src/console/renderer.cpp.s: cmake_force
 CMakeFiles/ruk_console.dir/src/console/screen.cpp.o: CMakeFiles/ruk_console.dir/flags.make
 CMakeFiles/ruk_console.dir/src/console/screen.cpp.o: /work/main/src/console/screen.cpp
 CMakeFiles/ruk_console.dir/src/console/screen.cpp.o: CMakeFiles/ruk_console.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/ruk_console.dir/src/console/screen.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/ruk_console.dir/src/console/screen.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ruk_console.dir/src/console/screen.cpp.o -MF CMakeFiles/ruk_console.dir/src/console/screen.cpp.o.d -o CMakeFiles/ruk_console.dir/src/console/screen.cpp.o -c /work/main/src/console/screen.cpp
 
 CMakeFiles/ruk_console.dir/src/console/screen.cpp.i: cmake_force
@@ -200,6 +214,7 @@ ruk_console_OBJECTS = \
 "CMakeFiles/ruk_console.dir/src/console/clock.cpp.o" \
 "CMakeFiles/ruk_console.dir/src/console/console.cpp.o" \
 "CMakeFiles/ruk_console.dir/src/console/cp437.cpp.o" \
+"CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o" \
 "CMakeFiles/ruk_console.dir/src/console/failure.cpp.o" \
 "CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o" \
 "CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o" \
@@ -213,6 +228,7 @@ ruk_console_EXTERNAL_OBJECTS =
 libruk_console.a: CMakeFiles/ruk_console.dir/src/console/clock.cpp.o
 libruk_console.a: CMakeFiles/ruk_console.dir/src/console/console.cpp.o
 libruk_console.a: CMakeFiles/ruk_console.dir/src/console/cp437.cpp.o
+libruk_console.a: CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o
 libruk_console.a: CMakeFiles/ruk_console.dir/src/console/failure.cpp.o
 libruk_console.a: CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o
 libruk_console.a: CMakeFiles/ruk_console.dir/src/console/posix_terminal.cpp.o
@@ -221,7 +237,7 @@ libruk_console.a: CMakeFiles/ruk_console.dir/src/console/renderer.cpp.o
 libruk_console.a: CMakeFiles/ruk_console.dir/src/console/screen.cpp.o
 libruk_console.a: CMakeFiles/ruk_console.dir/build.make
 libruk_console.a: CMakeFiles/ruk_console.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Linking CXX static library libruk_console.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Linking CXX static library libruk_console.a"
 	$(CMAKE_COMMAND) -P CMakeFiles/ruk_console.dir/cmake_clean_target.cmake
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/ruk_console.dir/link.txt --verbose=$(VERBOSE)
 

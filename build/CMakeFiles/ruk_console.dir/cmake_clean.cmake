@@ -5,6 +5,8 @@ file(REMOVE_RECURSE
   "CMakeFiles/ruk_console.dir/src/console/console.cpp.o.d"
   "CMakeFiles/ruk_console.dir/src/console/cp437.cpp.o"
   "CMakeFiles/ruk_console.dir/src/console/cp437.cpp.o.d"
+  "CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o"
+  "CMakeFiles/ruk_console.dir/src/console/dissolve.cpp.o.d"
   "CMakeFiles/ruk_console.dir/src/console/failure.cpp.o"
   "CMakeFiles/ruk_console.dir/src/console/failure.cpp.o.d"
   "CMakeFiles/ruk_console.dir/src/console/key_decoder.cpp.o"

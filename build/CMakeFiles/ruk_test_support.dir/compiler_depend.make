@@ -235,7 +235,9 @@ CMakeFiles/ruk_test_support.dir/tests/support/fake_terminal.cpp.o: /work/main/te
   /usr/include/c++/12/bits/ranges_algobase.h \
   /usr/include/c++/12/bits/ranges_util.h \
   /usr/include/c++/12/pstl/glue_algorithm_defs.h \
-  /usr/include/c++/12/pstl/execution_defs.h
+  /usr/include/c++/12/pstl/execution_defs.h \
+  /usr/include/c++/12/utility \
+  /usr/include/c++/12/bits/stl_relops.h
 
 CMakeFiles/ruk_test_support.dir/tests/support/harness.cpp.o: /work/main/tests/support/harness.cpp \
   /usr/include/stdc-predef.h \
@@ -846,6 +848,8 @@ CMakeFiles/ruk_test_support.dir/tests/support/harness.cpp.o: /work/main/tests/su
 
 /usr/include/c++/12/bits/hashtable_policy.h:
 
+/usr/include/c++/12/utility:
+
 /usr/include/stdc-predef.h:
 
 /usr/include/c++/12/bits/move.h:
@@ -875,6 +879,8 @@ CMakeFiles/ruk_test_support.dir/tests/support/harness.cpp.o: /work/main/tests/su
 /usr/include/c++/12/bits/enable_special_members.h:
 
 /usr/include/c++/12/bits/stl_heap.h:
+
+/usr/include/c++/12/bits/stl_relops.h:
 
 /usr/include/c++/12/cstdint:
 
