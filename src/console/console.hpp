@@ -78,6 +78,8 @@ class Console {
   void closingSteps();
   void beep();
 
+  class LineEditor;
+
   Terminal& terminal_;
   Clock& clock_;
   Screen screen_;

@@ -1,2 +1,0 @@
-# Empty dependencies file for ruk_console.
-# This may be replaced when dependencies are built.
