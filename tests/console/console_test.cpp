@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "console/dissolve.hpp"
+#include "support/harness.hpp"
+
+namespace ruk::test {
+namespace {
+
+TEST(FailureReport, TextLayoutAndClosingSteps) {
+  Harness h;
+  h.console.setColor(10, 1);
+  h.console.locate(5, 30);
+  h.term.type("early");  // dropped: only a key pressed after the report counts
+  h.term.typeAt(std::chrono::seconds(3), "k");
+  h.console.reportFailure(Failure("File not found", 0x0035'0012));
+  EXPECT_EQ(h.row(6), "File not found in module RUK      at address 0035:0012");
+  EXPECT_EQ(h.cell(6, 1), (Cell{'F', 10, 1})) << "drawn in the current colour when it can be read";
+  EXPECT_EQ(h.row(7), "");
+  EXPECT_EQ(h.row(8), "Hit any key to return to system");
+  EXPECT_EQ(h.console.screen().row(), 9);
+  EXPECT_GE(h.clock.now(), std::chrono::seconds(3)) << "it waited for the late key";
+}
+
+TEST(FailureReport, AfterADissolveItIsDrawnInColourSeven) {
+  Harness h;
+  dissolve(h.console);
+  h.console.clearScreen();
+  h.term.typeAt(std::chrono::seconds(3), "k");
+  h.console.reportFailure(Failure("Path/File access error", 0x0035'0013));
+  EXPECT_EQ(h.row(2), "Path/File access error in module RUK      at address 0035:0013");
+  EXPECT_EQ(h.cell(2, 1).fg, 7);
+  EXPECT_EQ(h.cell(4, 1).fg, 7);
+}
+
+TEST(FailureReport, CtrlCAtTheReportCountsAsTheKey) {
+  Harness h;
+  h.term.typeAt(std::chrono::seconds(1), "\x03");
+  h.console.reportBreak();
+  EXPECT_EQ(h.row(1), "*Break*");
+  EXPECT_EQ(h.row(2), "Hit any key to return to system");
+}
+
+TEST(Pause, KeysTypedMeanwhileStayBuffered) {
+  Harness h;
+  h.term.typeAt(std::chrono::milliseconds(30), "a");
+  h.term.typeAt(std::chrono::milliseconds(60), "\x1b[A");
+  h.console.pause("p20");
+  EXPECT_EQ(h.clock.now(), pauseDuration(20));
+  EXPECT_EQ(h.console.readKey(), "a");
+  EXPECT_EQ(h.console.readKey(), std::string("\0H", 2));
+  EXPECT_EQ(h.console.readKey(), "");
+}
+
+TEST(Pause, OnlyRestsOfTheGameFormAreAccepted) {
+  Harness h;
+  for (const char* rest : {"", "p", "q20", "p0", "p2x"}) EXPECT_THROW(h.console.pause(rest), Failure) << rest;
+}
+
+TEST(Keys, LoneEscIsAKeyOnlyOnceNothingFollows) {
+  Harness h;
+  h.term.type("\x1b");
+  h.term.typeAt(std::chrono::seconds(1), "x");
+  EXPECT_EQ(h.console.waitKey(), "\x1b");
+  EXPECT_LT(h.clock.now(), std::chrono::milliseconds(100));
+  EXPECT_EQ(h.console.waitKey(), "x");
+}
+
+TEST(Present, SendsNothingWhenNothingChanged) {
+  Harness h;
+  h.console.put("hello");
+  h.console.present();
+  const int writes = h.term.writes;
+  h.console.present();
+  EXPECT_EQ(h.term.writes, writes);
+}
+
+TEST(Present, ASmallWindowShowsOneLineUntilItIsLargeEnough) {
+  Harness h;
+  h.console.put("game");
+  h.term.resize(80, 24);
+  h.console.present();
+  EXPECT_NE(h.term.output.find("RUK needs a window of at least 80\xc3\x97" "25; this one is 80\xc3\x97" "24."),
+            std::string::npos);
+  h.console.put(" goes on");
+  const std::size_t before = h.term.output.size();
+  h.console.present();
+  EXPECT_EQ(h.term.output.size(), before) << "nothing is drawn while it is too small";
+  h.term.resize(100, 30);
+  h.console.present();
+  const std::string redraw = h.term.output.substr(before);
+  EXPECT_NE(redraw.find("g"), std::string::npos);
+  EXPECT_NE(redraw.find("o"), std::string::npos);
+  EXPECT_EQ(h.row(1), "game goes on");
+}
+
+}  // namespace
+}  // namespace ruk::test

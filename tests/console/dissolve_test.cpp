@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "console/dissolve.hpp"
+#include "support/harness.hpp"
+
+namespace ruk::test {
+namespace {
+
+struct DissolveCounts {
+  int black = 0;  // cells of rows 1–23 that show the black block
+  int other = 0;  // cells of rows 24–25 that changed
+};
+
+DissolveCounts dissolveOverText(Harness& h) {
+  Console& c = h.console;
+  c.setColor(14, 1);
+  c.clearScreen();
+  for (int r = 1; r <= 25; ++r) {
+    c.locate(r, 1);
+    c.put(std::string(r == 25 ? 79 : 80, 'o'));
+  }
+  dissolve(c);
+  DissolveCounts counts;
+  for (int r = 1; r <= 25; ++r) {
+    for (int col = 1; col <= 80; ++col) {
+      const Cell& cell = h.cell(r, col);
+      if (r <= 23 && cell == Cell{0xDB, 0, 1}) ++counts.black;
+      if (r >= 24 && cell.ch != 'o' && !(r == 25 && col == 80)) ++counts.other;
+    }
+  }
+  return counts;
+}
+
+TEST(Dissolve, WithTheClockHeldStillAtMost128CellsTurnBlack) {
+  Harness h;
+  h.clock.frozen = true;
+  const DissolveCounts counts = dissolveOverText(h);
+  EXPECT_GT(counts.black, 0);
+  EXPECT_LE(counts.black, 128);
+  EXPECT_EQ(counts.other, 0);
+}
+
+TEST(Dissolve, OverItsSecondMostOfTheScreenTurnsBlack) {
+  Harness h;
+  const Duration start = h.clock.now();
+  const DissolveCounts counts = dissolveOverText(h);
+  const double seconds = std::chrono::duration<double>(h.clock.now() - start).count();
+  EXPECT_NEAR(seconds, 1.0, 0.05);
+  EXPECT_GT(counts.black, 23 * 80 * 3 / 4) << "most of rows 1–23";
+  EXPECT_EQ(counts.other, 0) << "rows 24 and 25 are never written and nothing scrolls";
+  // It is seen while it runs: many frames reach the terminal, not one at the end.
+  EXPECT_GE(h.term.writes, 30);
+}
+
+TEST(Dissolve, LeavesColourZeroAndTheCursorBelowTheLastCell) {
+  Harness h;
+  h.console.setColor(3, 5);
+  dissolve(h.console);
+  EXPECT_EQ(h.console.screen().fg(), 0);
+  EXPECT_EQ(h.console.screen().bg(), 5);
+  EXPECT_EQ(h.console.screen().col(), 1);
+  EXPECT_GE(h.console.screen().row(), 2);
+  EXPECT_LE(h.console.screen().row(), 24);
+}
+
+}  // namespace
+}  // namespace ruk::test
