@@ -1,0 +1,72 @@
+#pragma once
+// The winners file "ruk.vek": ten names, newest first, each line ended by CR LF.
+//
+// The reader takes ten comma- or line-separated items, the way the file has always been read.
+// The writer keeps the file byte for byte as plain lines, except for a name the reader would
+// not give back as itself: that one is put between double quotes (or, when it begins with a
+// double quote, behind a tab, which the reader strips), so a winner never spills into the
+// next entry. See formatWinners for the few names that cannot be stored exactly.
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game.hpp"
+
+namespace ruk {
+
+using Winners = std::array<std::string, 10>;
+
+// The ten items at the start of `bytes`; what follows them is ignored.
+// Throws Failure "Input past end of file" when the bytes end before the tenth item starts.
+Winners parseWinners(std::string_view bytes);
+
+// The exact bytes saveWinners writes: each name and CR LF. A name the reader would change is
+// quoted (or tab-led); NUL and Ctrl-Z bytes, which no form can carry, are left out, and a
+// double quote inside a name that must be quoted becomes an apostrophe.
+std::string formatWinners(const Winners& winners);
+
+// Reads game.winnersPath into game.winners. Throws Failure on every error.
+void loadWinners(Game& game);
+
+// Writes game.winners to game.winnersPath through a temporary file beside it that is renamed
+// over the old one, so a failed save leaves the old file whole. Throws Failure on every error.
+void saveWinners(Game& game);
+
+// Under a lock shared by every game in the folder: load, shift down, `name` on top, save.
+void recordWinner(Game& game, std::string_view name);
+
+// The system calls the winners file makes. Tests swap single entries to make a call fail with
+// a chosen errno, since as root the real calls refuse almost nothing.
+struct WinnersFileCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*read)(int fd, void* buffer, size_t size);
+  ssize_t (*write)(int fd, const void* data, size_t size);
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+  int (*access)(const char* path, int how);
+  int (*flock)(int fd, int operation);
+};
+
+// The calls in use; starts as the real ones.
+WinnersFileCalls& winnersFileCalls();
+// The real calls, for putting them back.
+WinnersFileCalls realWinnersFileCalls();
+
+// Report locations, one per failing operation.
+namespace winners_location {
+inline constexpr std::uint32_t kParse = 0x4F10'0010;
+inline constexpr std::uint32_t kLoadOpen = 0x4F10'0020;
+inline constexpr std::uint32_t kLoadRead = 0x4F10'0030;
+inline constexpr std::uint32_t kSaveTarget = 0x4F10'0110;
+inline constexpr std::uint32_t kSaveCreate = 0x4F10'0120;
+inline constexpr std::uint32_t kSaveWrite = 0x4F10'0130;
+inline constexpr std::uint32_t kSaveSync = 0x4F10'0140;
+inline constexpr std::uint32_t kSaveRename = 0x4F10'0150;
+inline constexpr std::uint32_t kLock = 0x4F10'0210;
+}  // namespace winners_location
+
+}  // namespace ruk
