@@ -2,6 +2,8 @@
 // Terminal input bytes to the console's keys. Pure: fed bytes, told when the lone-Esc
 // timeout has passed; no I/O, no clock.
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -22,10 +24,19 @@ struct Key {
 
 class KeyDecoder {
  public:
+  // No key sequence is anywhere near this long; beyond it the bytes are not kept and the
+  // sequence is dropped when it ends, so endless garbage costs no memory.
+  static constexpr std::size_t kMaxSequenceBytes = 64;
+  // Keys decoded but not yet taken. The console takes them after every read (at most a few
+  // hundred bytes), so only a caller that never reads reaches this; further keys are lost
+  // like keys typed into a full keyboard buffer. Break and Suspend keep a small reserve.
+  static constexpr std::size_t kMaxQueuedKeys = 1024;
+  static constexpr std::size_t kControlKeyReserve = 16;
+
   void feed(std::string_view bytes);
   // True while the bytes fed so far end in an incomplete sequence (a lone Esc, say),
   // which needs the timeout to be decided.
-  bool pending() const;
+  bool pending() const { return state_ != State::Ground; }
   // No byte came within the lone-Esc timeout: a lone Esc becomes the Esc key, any other
   // incomplete sequence is dropped.
   void expire();
@@ -34,9 +45,58 @@ class KeyDecoder {
   // Drop every decoded key and partial sequence (the failure report's flush).
   void clear();
 
+  // What the decoder holds right now, to show that it stays bounded.
+  std::size_t heldSequenceBytes() const { return params_.size(); }
+  std::size_t queuedKeys() const { return keys_.size(); }
+
  private:
-  void decode();
-  std::string bytes_;
+  enum class State {
+    Ground,
+    Esc,        // after Esc: a key of its own, or the start of a sequence
+    EscEsc,     // Esc Esc: two Esc keys, or a meta-prefixed sequence (rxvt Alt+arrow)
+    Csi,        // Esc [
+    LinuxFKey,  // Esc [ [
+    Ss3,        // Esc O
+    Mouse,      // Esc [ M and its three raw bytes
+    String,     // OSC, DCS, APC, PM, SOS: skipped through BEL or ST
+    StringEsc,  // Esc inside a string: ST, or a new sequence
+    Utf8,       // inside a multi-byte character
+  };
+
+  // One byte in the current state; false when the state was abandoned and the byte must be
+  // read again from the state it left.
+  bool step(std::uint8_t b);
+  bool ground(std::uint8_t b);
+  bool escape(std::uint8_t b);
+  bool escapeEscape(std::uint8_t b);
+  bool csi(std::uint8_t b);
+  bool linuxFKey(std::uint8_t b);
+  bool ss3(std::uint8_t b);
+  bool mouse();
+  bool string(std::uint8_t b);
+  bool stringEscape(std::uint8_t b);
+  bool utf8(std::uint8_t b);
+
+  void startUtf8(std::uint8_t lead);
+  void startSequence(State state);
+  void keepParam(std::uint8_t b);
+  void finishCsi(std::uint8_t final);
+  void finishSs3(std::uint8_t final);
+  void finishCharacter();
+  void toGround();
+
+  void push(Key key);
+  void pushText(std::string text) { push({Key::Kind::Text, std::move(text)}); }
+
+  State state_ = State::Ground;
+  bool meta_ = false;        // the sequence or character in progress came after a meta Esc
+  bool afterCr_ = false;     // the previous byte was a CR, so an LF now is the same Enter
+  std::string params_;       // parameter and intermediate bytes of the CSI or SS3 in progress
+  bool overflow_ = false;    // params_ hit kMaxSequenceBytes: drop the sequence when it ends
+  int mouseLeft_ = 0;        // raw bytes of an X10 mouse report still to skip
+  char32_t codePoint_ = 0;   // the multi-byte character so far
+  int utf8Left_ = 0;         // its continuation bytes still to come
+  std::uint8_t utf8Low_ = 0x80, utf8High_ = 0xBF;  // the range the next one must lie in
   std::deque<Key> keys_;
 };
 
