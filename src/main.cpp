@@ -5,11 +5,26 @@
 #include "console/posix_terminal.hpp"
 #include "scene_loop.hpp"
 
+namespace {
+
+constexpr int kInternalErrorStatus = 70;  // EX_SOFTWARE
+
+int internalError(const char* what) {
+  // Normally the PosixTerminal has already restored on unwinding; this covers anything left.
+  ruk::PosixTerminal::restoreNow();
+  std::fprintf(stderr, "ruk: %s\n", what);
+  return kInternalErrorStatus;
+}
+
+}  // namespace
+
 int main() {
   if (auto reason = ruk::PosixTerminal::unusableReason()) {
     std::fprintf(stderr, "ruk: %s\n", reason->c_str());
     return 1;
   }
+  // Every exception is caught here: one that escaped main would end the program without
+  // unwinding, and no destructor would give the terminal back.
   try {
     ruk::PosixTerminal terminal;
     ruk::SystemClock clock;
@@ -19,8 +34,8 @@ int main() {
   } catch (const ruk::TerminalLost& lost) {
     return lost.exitStatus;
   } catch (const std::exception& e) {
-    // The terminal is already restored: the PosixTerminal went out of scope.
-    std::fprintf(stderr, "ruk: %s\n", e.what());
-    return 70;
+    return internalError(e.what());
+  } catch (...) {
+    return internalError("unexpected internal failure");
   }
 }

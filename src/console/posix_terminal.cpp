@@ -1,57 +1,413 @@
-// Placeholder: being replaced by the real terminal layer.
 #include "console/posix_terminal.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
 
 #include "console/failure.hpp"
+#include "console/renderer.hpp"
 
 namespace ruk {
 
 namespace {
-termios savedTermios;
-}
 
-std::optional<std::string> PosixTerminal::unusableReason() {
-  if (!isatty(0) || !isatty(1)) return "standard input and output must be a terminal";
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || std::strcmp(term, "dumb") == 0) return "TERM is unset or dumb";
-  return std::nullopt;
-}
+constexpr int kInFd = STDIN_FILENO;
+constexpr int kOutFd = STDOUT_FILENO;
+constexpr std::size_t kReadChunk = 4096;       // bytes taken per read: a paste bigger than this comes in parts
+constexpr std::size_t kRestoreCapacity = 64;   // room for the restore sequence, kept where a crash handler can reach it
+constexpr std::size_t kAltStackBytes = 64 * 1024;  // lets the crash handler run after a stack overflow
+constexpr int kRestoreTries = 8;               // a dying program retries interrupted calls, but not forever
+constexpr int kErrorStatus = 1;
+constexpr std::string_view kHideCursor = "\x1b[?25l";
 
-PosixTerminal::PosixTerminal() {
-  tcgetattr(0, &savedTermios);
-  termios raw = savedTermios;
-  cfmakeraw(&raw);
-  tcsetattr(0, TCSAFLUSH, &raw);
-}
+// Signal handlers can reach nothing but static storage, so the one live terminal keeps here
+// what they need: the settings to restore, the wake-up pipe and the flags they raise.
+struct Shared {
+  bool alive = false;
+  termios saved{};
+  volatile std::sig_atomic_t modeActive = 0;  // the terminal is in our mode: a way out must restore it
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  bool stopIgnored = false;  // the parent ignores SIGTSTP: nothing would resume a stop
+  volatile std::sig_atomic_t resized = 0;
+  volatile std::sig_atomic_t continued = 0;
+  volatile std::sig_atomic_t stopRequested = 0;
+  volatile std::sig_atomic_t terminateSignal = 0;
+  char restoreBytes[kRestoreCapacity] = {};
+  std::size_t restoreLength = 0;
+  std::terminate_handler previousTerminate = nullptr;
+};
+Shared shared;
 
-PosixTerminal::~PosixTerminal() { tcsetattr(0, TCSAFLUSH, &savedTermios); }
+alignas(16) char altStack[kAltStackBytes];
 
-void PosixTerminal::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(1, bytes.data(), bytes.size());
-    if (n <= 0) throw TerminalLost{};
-    bytes.remove_prefix(static_cast<size_t>(n));
+// Only async-signal-safe calls: this runs from crash handlers, atexit and std::terminate too.
+void restoreTerminal(int when) noexcept {
+  if (!shared.modeActive) return;
+  shared.modeActive = 0;
+  const char* bytes = shared.restoreBytes;
+  std::size_t left = shared.restoreLength;
+  for (int tries = 0; left > 0 && tries < kRestoreTries; ++tries) {
+    const ssize_t n = ::write(kOutFd, bytes, left);
+    if (n > 0) {
+      bytes += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  for (int tries = 0; tries < kRestoreTries; ++tries) {
+    if (::tcsetattr(kInFd, when, &shared.saved) == 0 || errno != EINTR) break;
   }
 }
 
-std::string PosixTerminal::read(std::optional<Duration> timeout) {
-  pollfd pfd{0, POLLIN, 0};
-  int ms = timeout ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(*timeout).count()) : -1;
-  if (poll(&pfd, 1, ms) <= 0) return "";
-  char buf[256];
-  ssize_t n = ::read(0, buf, sizeof buf);
-  if (n <= 0) throw TerminalLost{};
-  return std::string(buf, static_cast<size_t>(n));
+void wake() {
+  const char byte = 0;
+  if (::write(shared.wakeWrite, &byte, 1) < 0) {
+    // Full pipe: a wake-up is already waiting, which is all that matters.
+  }
 }
 
-TerminalSize PosixTerminal::size() { return {}; }
-bool PosixTerminal::takeRedrawRequest() { return false; }
-void PosixTerminal::suspend() {}
+void onEventSignal(int sig) {
+  const int savedErrno = errno;
+  switch (sig) {
+    case SIGWINCH: shared.resized = 1; break;
+    case SIGCONT: shared.continued = 1; break;
+    case SIGTSTP: shared.stopRequested = 1; break;
+    default:
+      if (!shared.terminateSignal) shared.terminateSignal = sig;
+      break;
+  }
+  wake();
+  errno = savedErrno;
+}
+
+void onCrashSignal(int sig) {
+  // A dying program must not wait for a reader to drain its output.
+  restoreTerminal(TCSANOW);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(sig, &fallback, nullptr);
+  // Blocked while this handler runs: it strikes with the default action once we return.
+  std::raise(sig);
+}
+
+[[noreturn]] void onTerminate() {
+  restoreTerminal(TCSANOW);
+  if (shared.previousTerminate) shared.previousTerminate();
+  std::abort();
+}
+
+void restoreAtExit() { restoreTerminal(TCSADRAIN); }
+
+struct SignalRole {
+  int sig;
+  void (*handler)(int);
+  bool keepIgnored;  // a parent's "ignore" (nohup, no job control) is kept
+};
+
+// clang-format off
+constexpr SignalRole kSignalRoles[] = {
+    {SIGWINCH, onEventSignal, false}, {SIGCONT, onEventSignal, false}, {SIGTSTP, onEventSignal, true},
+    {SIGTERM, onEventSignal, true},   {SIGHUP, onEventSignal, true},   {SIGINT, onEventSignal, true},
+    {SIGPIPE, nullptr, false},  // a closed terminal shows as EPIPE/EIO from write instead
+    {SIGSEGV, onCrashSignal, false}, {SIGBUS, onCrashSignal, false},  {SIGFPE, onCrashSignal, false},
+    {SIGILL, onCrashSignal, false},  {SIGABRT, onCrashSignal, false}, {SIGQUIT, onCrashSignal, true},
+    {SIGTRAP, onCrashSignal, false}, {SIGSYS, onCrashSignal, false},  {SIGXCPU, onCrashSignal, false},
+};
+// clang-format on
+
+termios rawFrom(const termios& cooked) {
+  termios raw = cooked;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  // The renderer positions every run itself and never sends a line feed.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+timespec toTimespec(Duration d) {
+  using namespace std::chrono;
+  const auto secs = duration_cast<seconds>(d);
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(secs.count());
+  ts.tv_nsec = static_cast<long>(duration_cast<nanoseconds>(d - secs).count());
+  return ts;
+}
+
+void drainWakePipe() {
+  char sink[64];
+  while (::read(shared.wakeRead, sink, sizeof sink) > 0) {
+  }
+}
+
+[[noreturn]] void throwSystemError(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+int lostStatusFor(int err) { return err == EIO || err == EPIPE || err == ENXIO ? PosixTerminal::kHangUpStatus : kErrorStatus; }
+
+// errno of the failed call, 0 on success.
+int applyRawMode() {
+  const termios raw = rawFrom(shared.saved);
+  for (;;) {
+    if (::tcsetattr(kInFd, TCSADRAIN, &raw) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> PosixTerminal::unusableReason() {
+  if (!::isatty(kInFd)) return "standard input is not a terminal";
+  if (!::isatty(kOutFd)) return "standard output is not a terminal";
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return "TERM is not set, so the terminal type is unknown";
+  if (std::strcmp(term, "dumb") == 0) return "TERM is dumb: this terminal cannot place text or show colours";
+  return std::nullopt;
+}
+
+void PosixTerminal::restoreNow() { restoreTerminal(TCSADRAIN); }
+
+void PosixTerminal::pushUndo(std::function<void()> step) { undo_.push_back(std::move(step)); }
+
+void PosixTerminal::undoAll() noexcept {
+  while (!undo_.empty()) {
+    const std::function<void()> step = std::move(undo_.back());
+    undo_.pop_back();
+    try {
+      step();
+    } catch (...) {
+      // Undo what else can be undone.
+    }
+  }
+}
+
+PosixTerminal::PosixTerminal() {
+  if (shared.alive) throw std::logic_error("only one PosixTerminal may exist at a time");
+  try {
+    shared.alive = true;
+    pushUndo([] { shared.alive = false; });
+
+    if (::tcgetattr(kInFd, &shared.saved) != 0) throwSystemError("cannot read the terminal settings");
+    const std::string restore = Renderer::restoreSequence();
+    shared.restoreLength = std::min(restore.size(), kRestoreCapacity);
+    std::memcpy(shared.restoreBytes, restore.data(), shared.restoreLength);
+
+    int fds[2];
+    if (::pipe(fds) != 0) throwSystemError("cannot create the wake-up pipe");
+    shared.wakeRead = fds[0];
+    shared.wakeWrite = fds[1];
+    pushUndo([] {
+      ::close(shared.wakeRead);
+      ::close(shared.wakeWrite);
+      shared.wakeRead = shared.wakeWrite = -1;
+    });
+    for (int fd : fds) {
+      // The pipe is ours alone, never the terminal: a handler must not block on it.
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    shared.resized = 0;
+    shared.continued = 0;
+    shared.stopRequested = 0;
+    shared.terminateSignal = 0;
+
+    stack_t oldStack{};
+    if (::sigaltstack(nullptr, &oldStack) == 0 && (oldStack.ss_flags & SS_DISABLE)) {
+      stack_t stack{};
+      stack.ss_sp = altStack;
+      stack.ss_size = sizeof altStack;
+      if (::sigaltstack(&stack, nullptr) == 0) pushUndo([oldStack] { ::sigaltstack(&oldStack, nullptr); });
+    }
+
+    shared.stopIgnored = false;
+    for (const SignalRole& role : kSignalRoles) {
+      struct sigaction old {};
+      if (::sigaction(role.sig, nullptr, &old) != 0) throwSystemError("cannot read a signal action");
+      if (role.keepIgnored && old.sa_handler == SIG_IGN) {
+        if (role.sig == SIGTSTP) shared.stopIgnored = true;
+        continue;
+      }
+      struct sigaction action {};
+      sigemptyset(&action.sa_mask);
+      action.sa_handler = role.handler ? role.handler : SIG_IGN;
+      action.sa_flags = role.handler == onCrashSignal ? SA_ONSTACK : SA_RESTART;
+      if (::sigaction(role.sig, &action, nullptr) != 0) throwSystemError("cannot set a signal action");
+      pushUndo([sig = role.sig, old] { ::sigaction(sig, &old, nullptr); });
+    }
+
+    shared.previousTerminate = std::set_terminate(onTerminate);
+    pushUndo([] { std::set_terminate(shared.previousTerminate); });
+    static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
+    (void)atExitRegistered;
+
+    if (const int err = applyRawMode()) {
+      errno = err;
+      throwSystemError("cannot put the terminal in raw mode");
+    }
+    shared.modeActive = 1;
+    pushUndo([] { restoreTerminal(TCSADRAIN); });
+    write(kHideCursor);
+  } catch (...) {
+    undoAll();
+    throw;
+  }
+}
+
+PosixTerminal::~PosixTerminal() { undoAll(); }
+
+void PosixTerminal::lose(int status) {
+  restoreTerminal(TCSADRAIN);
+  throw TerminalLost{status};
+}
+
+void PosixTerminal::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(kOutFd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    const int err = n < 0 ? errno : 0;
+    if (err == EINTR) {
+      if (shared.terminateSignal) lose(128 + shared.terminateSignal);
+      continue;
+    }
+    if (err == EAGAIN || err == EWOULDBLOCK) {
+      // Another program set O_NONBLOCK on the description we share; wait instead of spinning.
+      pollfd fds[2] = {{kOutFd, POLLOUT, 0}, {shared.wakeRead, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) lose(kErrorStatus);
+      if (fds[1].revents & POLLIN) drainWakePipe();
+      if (shared.terminateSignal) lose(128 + shared.terminateSignal);
+      continue;
+    }
+    lose(lostStatusFor(err));
+  }
+}
+
+bool PosixTerminal::handleSignals() {
+  if (shared.terminateSignal) lose(128 + shared.terminateSignal);
+  bool interrupted = false;
+  if (shared.stopRequested) {
+    shared.stopRequested = 0;
+    suspend();
+    interrupted = true;
+  }
+  if (shared.continued) {
+    // Stopped from outside (SIGSTOP): the shell may have reset the terminal meanwhile.
+    shared.continued = 0;
+    if (const int err = applyRawMode()) lose(lostStatusFor(err));
+    shared.modeActive = 1;
+    write(kHideCursor);
+    redraw_ = true;
+    interrupted = true;
+  }
+  if (shared.resized) {
+    shared.resized = 0;
+    redraw_ = true;
+    interrupted = true;
+  }
+  return interrupted;
+}
+
+std::string PosixTerminal::readAvailable() {
+  char buf[kReadChunk];
+  const ssize_t n = ::read(kInFd, buf, sizeof buf);
+  if (n > 0) return std::string(buf, static_cast<std::size_t>(n));
+  // Readable yet nothing to read: in raw mode that is only a hung-up terminal.
+  if (n == 0) lose(kHangUpStatus);
+  const int err = errno;
+  if (err == EINTR || err == EAGAIN || err == EWOULDBLOCK) return {};
+  lose(lostStatusFor(err));
+}
+
+std::string PosixTerminal::read(std::optional<Duration> timeout) {
+  using Steady = std::chrono::steady_clock;
+  std::optional<Steady::time_point> deadline;
+  if (timeout) deadline = Steady::now() + std::max(*timeout, Duration::zero());
+  for (;;) {
+    const bool interrupted = handleSignals();
+    timespec wait{};
+    timespec* waitFor = nullptr;
+    if (interrupted) {
+      waitFor = &wait;  // only collect input that is already there
+    } else if (deadline) {
+      wait = toTimespec(std::max(Duration(*deadline - Steady::now()), Duration::zero()));
+      waitFor = &wait;
+    }
+    pollfd fds[2] = {{kInFd, POLLIN, 0}, {shared.wakeRead, POLLIN, 0}};
+    const int ready = ::ppoll(fds, 2, waitFor, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      lose(kErrorStatus);
+    }
+    if (fds[1].revents & POLLIN) drainWakePipe();
+    if (fds[0].revents & POLLIN) {
+      std::string bytes = readAvailable();
+      if (!bytes.empty()) return bytes;
+    } else if (fds[0].revents & POLLNVAL) {
+      lose(kErrorStatus);
+    } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+      lose(kHangUpStatus);
+    }
+    if (interrupted || ready == 0) return {};
+  }
+}
+
+TerminalSize PosixTerminal::size() {
+  winsize ws{};
+  if (::ioctl(kOutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return kFallbackSize;
+  return {ws.ws_col, ws.ws_row};
+}
+
+bool PosixTerminal::takeRedrawRequest() {
+  if (shared.resized) {
+    shared.resized = 0;
+    redraw_ = true;
+  }
+  const bool requested = redraw_;
+  redraw_ = false;
+  return requested;
+}
+
+void PosixTerminal::suspend() {
+  restoreTerminal(TCSADRAIN);
+  if (!shared.stopIgnored) {
+    struct sigaction stop {};
+    struct sigaction ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, &ours);
+    // The whole process group stops, as Ctrl+Z in a cooked terminal would stop it, so a
+    // wrapper script stops with us and the shell gets its prompt back.
+    ::kill(0, SIGTSTP);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+  }
+  shared.stopRequested = 0;
+  shared.continued = 0;
+  // Resumed only to be told to quit: leave the terminal as the shell has it.
+  if (shared.terminateSignal) lose(128 + shared.terminateSignal);
+  if (const int err = applyRawMode()) lose(lostStatusFor(err));
+  shared.modeActive = 1;
+  write(kHideCursor);
+  redraw_ = true;
+}
 
 }  // namespace ruk

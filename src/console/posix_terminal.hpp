@@ -1,9 +1,15 @@
 #pragma once
-// The real terminal: raw mode, the window size, input with poll(), signals, and the
+// The real terminal: raw mode, the window size, input with ppoll(), signals, and the
 // terminal restored on every way out.
+//
+// Exit statuses carried by TerminalLost: 128 + the signal for SIGTERM, SIGHUP and SIGINT;
+// 128 + SIGHUP when the terminal itself went away (end of input, hang-up, EIO), since that is
+// a hang-up whichever of its signs the program notices first; 1 for any other terminal error.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/terminal.hpp"
 
@@ -11,13 +17,17 @@ namespace ruk {
 
 class PosixTerminal : public Terminal {
  public:
+  static constexpr TerminalSize kFallbackSize{80, 25};
+  static constexpr int kHangUpStatus = 128 + 1;  // 128 + SIGHUP
+
   // Why the game cannot run here (input or output not a terminal, TERM unset or dumb),
   // as one line for stderr; empty when it can.
   static std::optional<std::string> unusableReason();
 
-  // Raw mode, hidden cursor, signal handlers.
+  // Raw mode, hidden cursor, signal handlers. Only one may exist at a time: the signal
+  // handlers share its state. Throws std::runtime_error when the terminal cannot be set up.
   PosixTerminal();
-  // Restores everything the constructor changed.
+  // Restores everything the constructor changed, in reverse order.
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -27,6 +37,22 @@ class PosixTerminal : public Terminal {
   TerminalSize size() override;
   bool takeRedrawRequest() override;
   void suspend() override;
+
+  // Puts the terminal back as it was found (attributes reset, cursor shown, saved settings),
+  // if a PosixTerminal has it in raw mode; safe to call at any time, also with none alive.
+  static void restoreNow();
+
+ private:
+  // Acts on the signals that came since the last look. Throws TerminalLost for a terminating
+  // one; returns true when the caller should look again (resize, resume).
+  bool handleSignals();
+  std::string readAvailable();
+  [[noreturn]] void lose(int status);
+  void pushUndo(std::function<void()> step);
+  void undoAll() noexcept;
+
+  std::vector<std::function<void()>> undo_;
+  bool redraw_ = false;
 };
 
 }  // namespace ruk
