@@ -1,0 +1,660 @@
+#!/usr/bin/env python3
+"""The built ruk binary in a real terminal emulator: a detached tmux session of 80x25.
+
+Each case runs in its own tmux server (own socket), with a fresh temporary folder as the
+working directory, and waits on what the screen shows, with a bound, never on sleeps alone.
+ruk runs inside a shell script in the pane, so the exit status, the terminal modes before and
+after (stty -g) and the shell prompt that follows can all be checked.
+
+    ruk_e2e.py --ruk PATH [--fixture FILE] [--build DIR] CASE
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+ROWS, COLS = 25, 80
+POLL_SECONDS = 0.05
+WAIT_SECONDS = 10.0
+# A dissolve takes about a second, the title card's arrow about two.
+SCENE_SECONDS = 15.0
+PROMPT = "e2e$ "
+
+MENU_ROWS = {1: 12, 2: 13, 3: 14, 4: 15, 5: 16}
+MENU_TEXTS = {
+    1: "   ALOITA PELI",
+    2: "      IDEA",
+    3: "MUITA VeK:N PELEJÄ",
+    4: "10 VIIME VOITTAJAA",
+    5: "     LOPETA",
+}
+FAREWELL_LINES = [
+    "RUK on VeK:n laatutuotantoa!",
+    "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
+    "Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/",
+    "C U Later!",
+    "VeK:n pelejä pitäisi löytyä lähiaikoina myös MBnetistä..",
+    "",
+    "VETTOLA STUDIOS - Suomalaisten tekstipelien ylivoimainen johtaja!",
+    "VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!",
+    "Suosi Suomalaista! Pelaa VeK:n pelejä!!!",
+    "KIVIKONE 4.5 RLZ!!!",
+]
+IDEA_ROWS = {
+    3: " " * 19 + "PELIN IDEA:",
+    5: "Peli on kaksinpeli. Pelissä on palikoita seuraavassa järjestyksessä:",
+    6: "      ■      Vuorossa oleva pelaaja valitsee ensin rivin. Sitten hän",
+    7: "     ■ ■     ottaa niin monta palikkaa siltä riviltä, kun",
+    8: "    ■ ■ ■    haluaa. Mutta vain siltä riviltä. Se, kenelle",
+    9: "   ■ ■ ■ ■   jää viimeinen palikka, häviää pelin.",
+    10: "  ■ ■ ■ ■ ■  Simppeliä, eikös vain? Sitten vain pelaamaan..!",
+}
+COMING_ROWS = {
+    3: " " * 19 + "Vettola Studiosin tulevia pelejä:",
+    5: "SKY RAID - (valmistui 9.4.'98) Taistelu alieneita vastaan.",
+    11: "mutta uskoisin, että ei. Tämän ilmestyminen EI ole varmaa!",
+    14: " " * 9 + "Paina nappia A (ei mitä tahansa!!)",
+}
+
+# The classic VGA text colours as each colour mode puts them on the wire, in the form
+# Screen.cells() reports them. 256 colours: the nearest entry of 16-255.
+VGA_RGB = {4: (0xAA, 0, 0), 11: (0x55, 0xFF, 0xFF), 12: (0xFF, 0x55, 0x55), 14: (0xFF, 0xFF, 0x55)}
+COLOR_MODES = {
+    "256": ({"TERM": "xterm-256color"}, {4: ("p", 124), 11: ("p", 87), 12: ("p", 203), 14: ("p", 227)}),
+    "truecolor": ({"TERM": "xterm-256color", "COLORTERM": "truecolor"},
+                  {k: ("rgb",) + v for k, v in VGA_RGB.items()}),
+    "16": ({"TERM": "xterm"}, {4: ("p", 1), 11: ("p", 14), 12: ("p", 9), 14: ("p", 11)}),
+}
+
+
+class Failed(Exception):
+    pass
+
+
+def check(cond, message):
+    if not cond:
+        raise Failed(message)
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg", "blink")
+
+    def __init__(self, ch, fg, bg, blink):
+        self.ch, self.fg, self.bg, self.blink = ch, fg, bg, blink
+
+
+def parse_capture(text):
+    """capture-pane -e output to rows of Cells. Colours: None (default), ("p", n) for a palette
+    entry (the 16 ANSI colours as 0-15), ("rgb", r, g, b)."""
+    fg = bg = None
+    blink = False
+    rows = []
+    for line in text.split("\n")[:ROWS]:
+        cells = []
+        i = 0
+        while i < len(line):
+            c = line[i]
+            if c == "\x1b":
+                m = re.match(r"\x1b\[([0-9;:]*)m", line[i:])
+                if m:
+                    fg, bg, blink = apply_sgr(m.group(1), fg, bg, blink)
+                    i += m.end()
+                    continue
+                m = re.match(r"\x1b(\[[0-9;:?]*[@-~]|\][^\x07\x1b]*(\x07|\x1b\\)|.)", line[i:])
+                i += m.end() if m else 1
+                continue
+            cells.append(Cell(c, fg, bg, blink))
+            i += 1
+        cells += [Cell(" ", fg, bg, blink) for _ in range(COLS - len(cells))]
+        rows.append(cells[:COLS])
+    while len(rows) < ROWS:
+        rows.append([Cell(" ", None, None, False) for _ in range(COLS)])
+    return rows
+
+
+def apply_sgr(params, fg, bg, blink):
+    p = [int(x) if x else 0 for x in re.split(r"[;:]", params)] if params else [0]
+    i = 0
+    while i < len(p):
+        n = p[i]
+        if n == 0:
+            fg = bg = None
+            blink = False
+        elif n in (5, 6):
+            blink = True
+        elif n == 25:
+            blink = False
+        elif 30 <= n <= 37:
+            fg = ("p", n - 30)
+        elif 90 <= n <= 97:
+            fg = ("p", n - 90 + 8)
+        elif 40 <= n <= 47:
+            bg = ("p", n - 40)
+        elif 100 <= n <= 107:
+            bg = ("p", n - 100 + 8)
+        elif n == 39:
+            fg = None
+        elif n == 49:
+            bg = None
+        elif n in (38, 48) and i + 1 < len(p):
+            if p[i + 1] == 5 and i + 2 < len(p):
+                color = ("p", p[i + 2])
+                i += 2
+            elif p[i + 1] == 2 and i + 4 < len(p):
+                color = ("rgb", p[i + 2], p[i + 3], p[i + 4])
+                i += 4
+            else:
+                color = None
+            if n == 38:
+                fg = color
+            else:
+                bg = color
+        i += 1
+    return fg, bg, blink
+
+
+class Pane:
+    """One tmux server with one 80x25 pane running an interactive shell in a temp folder."""
+
+    def __init__(self, ruk, env=None):
+        self.ruk = os.path.abspath(ruk)
+        self.dir = tempfile.mkdtemp(prefix="ruk-e2e-")
+        self.socket = "ruk-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
+        self.env = {"TERM": "xterm-256color"}
+        self.env.update(env or {})
+        self.server_env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.dir,
+            "LANG": "C.UTF-8",
+            "TMUX_TMPDIR": self.dir,
+        }
+        self.started = False
+
+    # --- tmux ---------------------------------------------------------------------------
+
+    def tmux(self, *args, check_rc=True):
+        r = subprocess.run(["tmux", "-L", self.socket] + list(args), env=self.server_env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+        if check_rc and r.returncode != 0:
+            raise Failed("tmux %s: %s" % (" ".join(args), r.stderr.decode(errors="replace").strip()))
+        return r.stdout.decode("utf-8", errors="replace")
+
+    def start(self):
+        conf = os.path.join(self.dir, "tmux.conf")
+        with open(conf, "w") as f:
+            f.write("set -g default-terminal %s\nset -g status off\nset -g escape-time 0\n" % self.env["TERM"])
+        env_args = []
+        for k, v in self.env.items():
+            if k != "TERM":
+                env_args += ["-e", "%s=%s" % (k, v)]
+        shell = "env PS1='%s' sh -i" % PROMPT
+        subprocess.run(["tmux", "-L", self.socket, "-f", conf, "new-session", "-d", "-s", "e2e",
+                        "-x", str(COLS), "-y", str(ROWS), "-c", self.dir] + env_args +
+                       [shell, ";", "set", "-gw", "window-size", "manual"],
+                       env=self.server_env, check=True, timeout=10)
+        self.started = True
+        self.tmux("resize-window", "-t", "e2e", "-x", str(COLS), "-y", str(ROWS))
+        size = self.tmux("display-message", "-p", "-t", "e2e", "#{pane_width}x#{pane_height}").strip()
+        check(size == "%dx%d" % (COLS, ROWS), "pane is %s, not 80x25" % size)
+        self.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the shell prompt")
+
+    def close(self):
+        if self.started:
+            self.tmux("kill-server", check_rc=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        if exc[0] is not None and self.started:
+            sys.stderr.write("--- screen at failure ---\n%s\n" % "\n".join(self.screen()))
+        self.close()
+        return False
+
+    # --- the program ------------------------------------------------------------------
+
+    def copy_in(self, src, name):
+        shutil.copyfile(src, os.path.join(self.dir, name))
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def run_ruk(self):
+        """Starts ruk in the pane's shell; the script records the modes, the pid and the status."""
+        with open(self.path("run.sh"), "w") as f:
+            f.write("stty -g > stty.before\n"
+                    "sh -c 'echo $$ > ruk.pid; exec \"$0\"' '%s'\n"
+                    "rc=$?\n"
+                    "stty -g > stty.after\n"
+                    "echo \"$rc\" > rc.txt\n"
+                    "printf 'rc=%%s\\n' \"$rc\"\n" % self.ruk)
+        self.type("sh run.sh")
+        self.keys("Enter")
+
+    def pid(self):
+        self.wait_for(lambda s: os.path.exists(self.path("ruk.pid")), "ruk.pid")
+        with open(self.path("ruk.pid")) as f:
+            return int(f.read())
+
+    def wait_exit(self, timeout=WAIT_SECONDS):
+        """Waits for ruk to end and the shell prompt to come back; returns the exit status."""
+        self.wait_for(lambda s: os.path.exists(self.path("rc.txt")), "ruk to exit", timeout)
+        # An empty prompt: the line that started ruk holds the command behind its prompt.
+        self.wait_for(lambda s: any(r.rstrip() == PROMPT.rstrip() for r in s), "the shell prompt after ruk")
+        with open(self.path("rc.txt")) as f:
+            return int(f.read())
+
+    def check_restored(self):
+        """The terminal as ruk found it: same termios, cursor visible."""
+        with open(self.path("stty.before")) as f:
+            before = f.read()
+        with open(self.path("stty.after")) as f:
+            after = f.read()
+        check(before == after, "terminal modes not restored:\n before %s after  %s" % (before, after))
+        check(self.cursor_visible(), "cursor hidden after exit")
+
+    # --- input and screen ----------------------------------------------------------------
+
+    def keys(self, *names):
+        self.tmux("send-keys", "-t", "e2e", *names)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "e2e", "-l", text)
+
+    def screen(self):
+        text = self.tmux("capture-pane", "-p", "-t", "e2e")
+        rows = text.split("\n")[:ROWS]
+        rows += [""] * (ROWS - len(rows))
+        return [r.ljust(COLS) for r in rows]
+
+    def cells(self):
+        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "e2e"))
+
+    def cursor_visible(self):
+        return self.tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1"
+
+    def wait_for(self, pred, what, timeout=WAIT_SECONDS, source=None):
+        source = source or self.screen
+        deadline = time.monotonic() + timeout
+        while True:
+            value = source()
+            if pred(value):
+                return value
+            if time.monotonic() > deadline:
+                raise Failed("timed out after %.1f s waiting for %s" % (timeout, what))
+            time.sleep(POLL_SECONDS)
+
+    def wait_text(self, row, col, text, timeout=WAIT_SECONDS):
+        """Waits until `text` stands at (row, col), both counted from 1."""
+        return self.wait_for(lambda s: s[row - 1][col - 1:col - 1 + len(text)] == text,
+                             "%r at %d,%d" % (text, row, col), timeout)
+
+    def wait_anywhere(self, pattern, timeout=WAIT_SECONDS):
+        rx = re.compile(pattern)
+        return self.wait_for(lambda s: any(rx.search(r) for r in s), "/%s/ on screen" % pattern, timeout)
+
+    def stays(self, pred, seconds):
+        """The screen keeps satisfying `pred` for `seconds` (a bounded negative check)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            s = self.screen()
+            if not pred(s):
+                return False
+            time.sleep(POLL_SECONDS)
+        return True
+
+
+# --- steps shared by the cases ---------------------------------------------------------
+
+def is_title(s):
+    return s[12][27:42] == "VETTOLA STUDIOS"
+
+
+def is_menu(s):
+    return all(s[MENU_ROWS[k] - 1][26:26 + len(t)] == t for k, t in MENU_TEXTS.items())
+
+
+def to_menu(p):
+    p.run_ruk()
+    p.wait_for(is_title, "the title screen")
+    check(not p.cursor_visible(), "cursor visible on the title screen")
+    p.keys("x")
+    p.wait_for(is_menu, "the main menu")
+
+
+def highlighted(p, cells=None):
+    """The menu entries drawn in the colour of "M E N U" (colour 12)."""
+    cells = cells or p.cells()
+    menu_fg = cells[9][32].fg
+    return [k for k, r in MENU_ROWS.items() if cells[r - 1][30].fg == menu_fg]
+
+
+def wait_highlight(p, entry):
+    p.wait_for(lambda c: highlighted(p, c) == [entry], "menu entry %d highlighted" % entry, source=p.cells)
+
+
+def choose(p, entry, current=1):
+    """Moves the highlight from `current` to `entry` with Down and presses Enter."""
+    for _ in range((entry - current) % 5):
+        p.keys("Down")
+    wait_highlight(p, entry)
+    p.keys("Enter")
+
+
+# --- cases -------------------------------------------------------------------------------
+
+def case_title_menu(a):
+    with Pane(a.ruk) as p:
+        p.run_ruk()
+        s = p.wait_for(is_title, "the title screen")
+        check(s[13][27:42] == "  PRODUCTIONS  ", "title signature line 2: %r" % s[13])
+        check(s[14][27:36] == "     1998", "title signature line 3: %r" % s[14])
+        check(p.stays(is_title, 0.5), "the title left by itself")
+        p.keys("Enter")  # consumed by the title: opens the menu, does not start entry 1
+        s = p.wait_for(is_menu, "the main menu")
+        check(s[8][24:37] == "        R U K" and s[9][24:38] == "       M E N U", "menu heading: %r %r" % (s[8], s[9]))
+        check(s[3][27:42] == "VETTOLA STUDIOS", "menu signature: %r" % s[3])
+        wait_highlight(p, 1)
+        check(p.stays(is_menu, 0.5), "the title's Enter started entry 1")
+        check(not p.cursor_visible(), "cursor visible on the menu")
+        p.keys("C-c")
+        p.wait_anywhere(r"\*Break\*")
+        p.keys("x")
+        check(p.wait_exit() == 0, "exit status after the break")
+        p.check_restored()
+
+
+def case_menu_keys(a):
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        wait_highlight(p, 1)
+        for key, entry in [("Up", 5), ("Down", 1), ("Down", 2), ("Down", 3), ("Down", 4), ("Down", 5),
+                           ("Down", 1), ("Up", 5), ("Up", 4)]:
+            p.keys(key)
+            wait_highlight(p, entry)
+        # Keys that are not arrows or Enter change nothing; several arrows at once all count.
+        p.keys("H", "P", "Escape", "Left", "Right", "9")
+        check(p.stays(lambda s: is_menu(s), 0.4), "a plain key left the menu")
+        wait_highlight(p, 4)
+        p.keys("Down", "Down", "Down")
+        wait_highlight(p, 2)
+        p.keys("C-c")
+        p.wait_anywhere(r"\*Break\*")
+        p.keys("x")
+        check(p.wait_exit() == 0, "exit status after the break")
+
+
+def case_colors(a):
+    """The VGA palette in each colour mode: heading colour 14, "M E N U" and highlight 12,
+    the other entries 4."""
+    for mode, (env, want) in COLOR_MODES.items():
+        with Pane(a.ruk, env) as p:
+            to_menu(p)
+            wait_highlight(p, 1)
+            c = p.cells()
+            got = {14: c[8][32].fg, 12: c[9][32].fg, "hl": c[11][30].fg, 4: c[12][32].fg}
+            check(got[14] == want[14] and got[12] == want[12] and got["hl"] == want[12] and got[4] == want[4],
+                  "%s colours: got %s, want 14=%s 12=%s 4=%s" % (mode, got, want[14], want[12], want[4]))
+            check(all(c[r][x].bg in (None, ("p", 0), ("p", 16), ("rgb", 0, 0, 0))
+                      for r in range(8, 16) for x in range(26, 45)), "%s: menu background not black" % mode)
+            p.keys("C-c")
+            p.wait_anywhere(r"\*Break\*")
+            p.keys("x")
+            p.wait_exit()
+
+
+def case_idea(a):
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        choose(p, 2)
+        for row, text in IDEA_ROWS.items():
+            p.wait_text(row, 1, text, SCENE_SECONDS)
+        s = p.screen()
+        check(not is_menu(s), "menu still shown under the idea screen")
+        check(all(s[r - 1].strip() == "" for r in (1, 2, 4) + tuple(range(11, 26))),
+              "stray text on the idea screen:\n" + "\n".join(s))
+        p.keys("Down")  # any key, an extended one too
+        p.wait_for(is_menu, "the menu after the idea screen", SCENE_SECONDS)
+        wait_highlight(p, 2)
+        p.keys("C-c")
+        p.wait_anywhere(r"\*Break\*")
+        p.keys("x")
+        check(p.wait_exit() == 0, "exit status")
+
+
+def case_coming_games(a):
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        choose(p, 3)
+        for row, text in COMING_ROWS.items():
+            p.wait_text(row, 1, text, SCENE_SECONDS)
+        on_screen = lambda s: s[13][9:43] == COMING_ROWS[14][9:]
+        for key in ["Enter", "Escape", "Space", "b", "Down"]:
+            p.keys(key)
+        check(p.stays(on_screen, 0.6), "a key other than a/A left the coming-games screen")
+        p.keys("A")
+        p.wait_for(is_menu, "the menu after A", SCENE_SECONDS)
+        wait_highlight(p, 3)
+        p.keys("Enter")
+        p.wait_for(on_screen, "the coming-games screen again", SCENE_SECONDS)
+        p.keys("a")
+        p.wait_for(is_menu, "the menu after a", SCENE_SECONDS)
+        p.keys("C-c")
+        p.wait_anywhere(r"\*Break\*")
+        p.keys("x")
+        check(p.wait_exit() == 0, "exit status")
+
+
+def case_farewell(a):
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        p.keys("Up")
+        wait_highlight(p, 5)
+        p.keys("Enter")
+        rc = p.wait_exit(SCENE_SECONDS)
+        check(rc == 0, "farewell exit status %d" % rc)
+        s = p.screen()
+        c = p.cells()
+        check(s[2].rstrip() == "    LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!", "row 3: %r" % s[2])
+        # The cursor was left on the farewell line, so the shell's "rc=0" covers its columns 1-4.
+        check(s[4].startswith("rc=0") and s[4][4:].rstrip() in FAREWELL_LINES, "row 5: %r" % s[4])
+        check(s[5].startswith(PROMPT), "the shell prompt does not follow on row 6: %r" % s[5])
+        check(s[22].rstrip() == " " * 17 + "PELAA MYÖS MUITA VeK:N PELEJÄ!!!", "row 23: %r" % s[22])
+        check(c[22][17].blink and c[22][17].fg == COLOR_MODES["256"][1][11], "row 23 not blinking light cyan")
+        check(not c[2][4].blink, "row 3 blinking")
+        blank = (1, 2, 4) + tuple(range(7, 23)) + (24, 25)
+        check(all(s[r - 1].strip() == "" for r in blank), "stray text on the farewell screen:\n" + "\n".join(s))
+        p.check_restored()
+
+
+def case_match(a):
+    """A whole match: names, takes, victory, the winners list, and the file on disk."""
+    with open(a.fixture, "rb") as f:
+        fixture = f.read()
+    old = fixture.split(b"\r\n")[:10]
+    with Pane(a.ruk) as p:
+        p.copy_in(a.fixture, "ruk.vek")
+        to_menu(p)
+        choose(p, 1)
+        p.wait_text(11, 28, "Tervetuloa RUK-pelin pariin!", SCENE_SECONDS)
+        p.keys("x")
+        p.wait_text(5, 10, "Pelaaja 1, kirjoita nimesi: ", SCENE_SECONDS)
+        check(p.cursor_visible(), "cursor hidden during name entry")
+        p.type("  Anna ")
+        p.wait_text(5, 39, "  Anna ")
+        p.keys("Enter")
+        p.wait_text(7, 10, "Se on hyvä nimi!")
+        check(not p.cursor_visible(), "cursor visible after name entry")
+        p.keys("x")
+        p.wait_text(4, 10, "Psst! 1:sen nimi oli ANNA!")
+        p.wait_text(5, 10, "Pelaaja 2, kirjoita nimesi:")
+        p.type("Pöllö")  # UTF-8 in, code page 437 bytes in the file
+        p.wait_text(5, 39, "Pöllö")
+        p.keys("Enter")
+        p.wait_text(7, 10, "Sekin on hyvä nimi!")
+        p.keys("x")
+        p.wait_text(8, 1, "THANX 4 THE NAMEZ!")
+        p.keys("x")
+        p.wait_text(10, 10, "TO THE GAME OF THE GAME OF THE GAME!", SCENE_SECONDS)
+        p.keys("x")
+        status = "RUK - Vettola Studios productions 1998 - VUOROSSA : "
+        # Each row taken whole, bottom up: Anna takes rows 5, 3 and the last block, and so loses.
+        moves = [("Anna", "5", "5", "[1-5]"), ("Pöllö", "4", "4", "[1-4]"), ("Anna", "3", "3", "[1-3]"),
+                 ("Pöllö", "2", "2", "[1/2]"), ("Anna", "1", "y", "[Y/N]")]
+        for name, row, answer, question in moves:
+            s = p.wait_text(1, 1, status + name, SCENE_SECONDS)
+            p.wait_text(15, 26, "Valitse rivi, %s..." % name.upper().replace("Ö", "ö"))
+            r = int(row)
+            blocks = s[4 + 2 * r - 1][36 - 2 * r + 3::4][:r]
+            check(blocks == "█" * r, "row %d before the take: %r" % (r, s[4 + 2 * r - 1]))
+            p.type(row)
+            s = p.wait_for(lambda s: question in s[15], "the question %s" % question)
+            check(s[15][19:].startswith(("Montako tältä riviltä otetaan pois? " if r > 1 else
+                                         "Haluatko varmasti ottaa tämän pois? ") + question), "row 16: %r" % s[15])
+            p.type(answer)
+            p.wait_for(lambda s: question not in s[15], "the take")
+        p.wait_text(10, 20, "CONGRATULATIONS!!!", SCENE_SECONDS)
+        p.wait_text(12, 10, "Wow, PöLLö! You've beaten ANNA in  R U K !")
+        p.wait_text(15, 10, "Would you like to see last 10 winners in RUK? [Y/N]")
+        p.type("Y")  # only lower case answers
+        check(p.stays(lambda s: "CONGRATULATIONS!!!" in s[9], 0.4), "Y answered the question")
+        p.type("y")
+        p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
+        shown = ["Pöllö"] + [n.decode("cp437") for n in old[:9]]
+        s = p.wait_for(lambda s: [s[8 + k][19:19 + len(n) + 1] for k, n in enumerate(shown)] ==
+                       [n + " " for n in shown], "the ten names")
+        check(s[5][43] == ":", "row 6: %r" % s[5])
+        p.wait_text(22, 10, "Paina Enteriä. Löydät sen avainpöydältäsi.. :)")
+        c = p.cells()
+        check(c[8][19].blink and not c[9][19].blink, "newest name not blinking alone")
+        with open(p.path("ruk.vek"), "rb") as f:
+            on_disk = f.read()
+        want = b"P\x94ll\x94\r\n" + b"".join(n + b"\r\n" for n in old[:9])
+        check(on_disk == want, "ruk.vek on disk:\n got  %r\n want %r" % (on_disk, want))
+        p.keys("x", "Escape")
+        check(p.stays(lambda s: "LAST 10 WINNERS IN" in s[5], 0.4), "a key other than Enter left the list")
+        p.keys("Enter")
+        p.wait_for(is_menu, "the menu after the list")
+        wait_highlight(p, 1)
+        p.keys("Up")
+        wait_highlight(p, 5)
+        p.keys("Enter")
+        check(p.wait_exit(SCENE_SECONDS) == 0, "exit status after the match")
+        p.check_restored()
+
+
+def case_no_winners_file(a):
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        choose(p, 4)
+        p.wait_anywhere(r"^File not found in module RUK      at address [0-9A-F]{4}:[0-9A-F]{4}\s*$", SCENE_SECONDS)
+        s = p.wait_anywhere(r"^Hit any key to return to system")
+        row = next(i for i, r in enumerate(s) if r.startswith("File not found"))
+        check(s[row + 1].strip() == "" and s[row + 2].startswith("Hit any key"), "report layout:\n" + "\n".join(s))
+        check(not any("LAST 10 WINNERS" in r for r in s), "the list title was drawn")
+        check(p.stays(lambda s: not os.path.exists(p.path("rc.txt")), 0.5), "ended before a key")
+        p.keys("x")
+        check(p.wait_exit() == 0, "exit status after the report")
+        check(not os.path.exists(p.path("ruk.vek")), "the failed load created ruk.vek")
+        s = p.screen()
+        check(any(r.startswith("File not found") for r in s), "the report did not stay standing")
+        p.check_restored()
+
+
+def case_break_in_name(a):
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        choose(p, 1)
+        p.wait_text(11, 28, "Tervetuloa RUK-pelin pariin!", SCENE_SECONDS)
+        p.keys("x")
+        p.wait_text(5, 10, "Pelaaja 1, kirjoita nimesi: ", SCENE_SECONDS)
+        p.type("Anna")
+        p.wait_text(5, 39, "Anna")
+        p.keys("C-c")
+        p.wait_text(5, 39, "Anna*Break*")
+        p.wait_text(6, 1, "Hit any key to return to system")
+        p.keys("x")
+        check(p.wait_exit() == 0, "exit status after the break")
+        p.check_restored()
+
+
+def signal_case(sig):
+    def run(a):
+        with Pane(a.ruk) as p:
+            to_menu(p)
+            os.kill(p.pid(), sig)
+            rc = p.wait_exit()
+            check(rc != 0, "exit status 0 after %s" % signal.Signals(sig).name)
+            p.check_restored()
+    return run
+
+
+def case_install(a):
+    check(a.build, "--build is needed")
+    prefix = tempfile.mkdtemp(prefix="ruk-install-")
+    try:
+        r = subprocess.run(["cmake", "--install", a.build, "--prefix", prefix],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
+        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6"]:
+            check(os.path.isfile(os.path.join(prefix, rel)), "not installed: " + rel)
+        check(os.access(os.path.join(prefix, "bin/ruk"), os.X_OK), "bin/ruk is not executable")
+        with open(os.path.join(prefix, "share/ruk/ruk.vek"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        check(len(lines) == 11 and lines[10] == b"", "the supplied ruk.vek is not ten CR LF lines")
+        if shutil.which("groff"):
+            r = subprocess.run(["groff", "-man", "-ww", "-z", os.path.join(prefix, "share/man/man6/ruk.6")],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+            check(r.returncode == 0 and not r.stdout, "groff warns on ruk.6:\n" + r.stdout.decode(errors="replace"))
+    finally:
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+CASES = {
+    "title_menu": case_title_menu,
+    "menu_keys": case_menu_keys,
+    "colors": case_colors,
+    "idea": case_idea,
+    "coming_games": case_coming_games,
+    "farewell": case_farewell,
+    "match": case_match,
+    "no_winners_file": case_no_winners_file,
+    "break_in_name": case_break_in_name,
+    "sigterm": signal_case(signal.SIGTERM),
+    "sighup": signal_case(signal.SIGHUP),
+    "install": case_install,
+}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--ruk")
+    ap.add_argument("--fixture")
+    ap.add_argument("--build")
+    ap.add_argument("case", choices=sorted(CASES))
+    a = ap.parse_args()
+    if a.case != "install":
+        if not shutil.which("tmux"):
+            print("tmux is not installed (apt-get install tmux)")
+            return 1
+        check(a.ruk and os.access(a.ruk, os.X_OK), "no ruk binary at %r" % a.ruk)
+    try:
+        CASES[a.case](a)
+    except Failed as e:
+        print("FAIL %s: %s" % (a.case, e))
+        return 1
+    print("ok %s" % a.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
