@@ -1,0 +1,38 @@
+// Turns through the real scene loop: a declined take keeps the player, a take passes the turn,
+// and the empty pyramid hands the loser's name to the victory screen.
+#include <gtest/gtest.h>
+
+#include "match/scenes.hpp"
+#include "support/harness.hpp"
+
+namespace ruk::test {
+namespace {
+
+TEST(MatchFlow, DeclineKeepsThePlayerAndTheLastTakeEndsTheMatch) {
+  Harness h;
+  MatchState& m = h.game.match;
+  m.player1Name = "Anna";
+  m.player2Name = "Pekka";
+  m.currentPlayer = 1;
+  m.blocks.fill(0);
+  m.blocks[1] = m.blocks[2] = 33;  // row 2 full, nothing else
+
+  h.term.keys({"2", "1"}, 1s);      // Anna takes one of two
+  h.term.keys({"2", "n"}, 1s);      // Pekka declines the last one...
+  h.term.at(4500ms, [&] {
+    EXPECT_EQ(m.currentPlayer, 2);
+    EXPECT_EQ(h.row(1), "RUK - Vettola Studios productions 1998 - VUOROSSA : Pekka");
+    EXPECT_EQ(h.row(16), "") << "a fresh turn screen, no old question";
+    EXPECT_EQ(h.text(8, 36, 5), "█    ");
+  });
+  h.term.keys({"2", "y"}, 1s);      // ...and then takes it, so Pekka loses
+  h.term.horizon = 30s;
+
+  EXPECT_EQ(h.run({SceneId::ShowTurn}), -1);
+  EXPECT_EQ(m.currentPlayer, 1) << "switched after the last take";
+  EXPECT_EQ(m.currentName, "Pekka") << "the loser, untouched by the end test";
+  EXPECT_EQ(h.text(12, 10, 42), "Wow, ANNA! You've beaten PEKKA in  R U K !");
+}
+
+}  // namespace
+}  // namespace ruk::test
