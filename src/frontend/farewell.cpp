@@ -23,8 +23,6 @@ constexpr std::array<std::string_view, kFarewellLines> kLines = {
 }  // namespace
 
 int farewellRollFor(float r) {
-  // In double: in float, the largest draw below 1 times 10 rounds up to 10 and would
-  // name an eleventh line.
   return static_cast<int>(std::floor(static_cast<double>(r) * kFarewellLines)) + 1;
 }
 
