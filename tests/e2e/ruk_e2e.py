@@ -248,10 +248,24 @@ class Pane:
     def wait_exit(self, timeout=WAIT_SECONDS):
         """Waits for ruk to end and the shell prompt to come back; returns the exit status."""
         self.wait_for(lambda s: os.path.exists(self.path("rc.txt")), "ruk to exit", timeout)
-        # An empty prompt: the line that started ruk holds the command behind its prompt.
-        self.wait_for(lambda s: any(r.rstrip() == PROMPT.rstrip() for r in s), "the shell prompt after ruk")
+        # The game leaves its screen standing, so the prompt is found by the cursor behind it.
+        def prompt_at_cursor(s):
+            x, y = self.cursor()
+            return x == len(PROMPT) and s[y][:len(PROMPT)] == PROMPT
+        self.wait_for(prompt_at_cursor, "the shell prompt after ruk")
         with open(self.path("rc.txt")) as f:
             return int(f.read())
+
+    def end_report(self, timeout=WAIT_SECONDS):
+        """Answers "Hit any key to return to system" and returns the exit status. Keys typed in
+        the report's first moments are dropped on purpose, so the key is repeated until ruk ends."""
+        self.wait_anywhere(r"^Hit any key to return to system", timeout)
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self.path("rc.txt")):
+            check(time.monotonic() < deadline, "ruk did not end after a key at the report")
+            self.keys("x")
+            time.sleep(0.3)
+        return self.wait_exit()
 
     def check_restored(self):
         """The terminal as ruk found it: same termios, cursor visible."""
@@ -278,6 +292,11 @@ class Pane:
 
     def cells(self):
         return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "e2e"))
+
+    def cursor(self):
+        """(column, row) of the cursor, counted from 0."""
+        x, y = self.tmux("display-message", "-p", "-t", "e2e", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
 
     def cursor_visible(self):
         return self.tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1"
@@ -368,8 +387,7 @@ def case_title_menu(a):
         check(not p.cursor_visible(), "cursor visible on the menu")
         p.keys("C-c")
         p.wait_anywhere(r"\*Break\*")
-        p.keys("x")
-        check(p.wait_exit() == 0, "exit status after the break")
+        check(p.end_report() == 0, "exit status after the break")
         p.check_restored()
 
 
@@ -389,8 +407,7 @@ def case_menu_keys(a):
         wait_highlight(p, 2)
         p.keys("C-c")
         p.wait_anywhere(r"\*Break\*")
-        p.keys("x")
-        check(p.wait_exit() == 0, "exit status after the break")
+        check(p.end_report() == 0, "exit status after the break")
 
 
 def case_colors(a):
@@ -408,8 +425,7 @@ def case_colors(a):
                       for r in range(8, 16) for x in range(26, 45)), "%s: menu background not black" % mode)
             p.keys("C-c")
             p.wait_anywhere(r"\*Break\*")
-            p.keys("x")
-            p.wait_exit()
+            p.end_report()
 
 
 def case_idea(a):
@@ -427,8 +443,7 @@ def case_idea(a):
         wait_highlight(p, 2)
         p.keys("C-c")
         p.wait_anywhere(r"\*Break\*")
-        p.keys("x")
-        check(p.wait_exit() == 0, "exit status")
+        check(p.end_report() == 0, "exit status")
 
 
 def case_coming_games(a):
@@ -450,8 +465,7 @@ def case_coming_games(a):
         p.wait_for(is_menu, "the menu after a", SCENE_SECONDS)
         p.keys("C-c")
         p.wait_anywhere(r"\*Break\*")
-        p.keys("x")
-        check(p.wait_exit() == 0, "exit status")
+        check(p.end_report() == 0, "exit status")
 
 
 def case_farewell(a):
@@ -558,12 +572,11 @@ def case_no_winners_file(a):
         choose(p, 4)
         p.wait_anywhere(r"^File not found in module RUK      at address [0-9A-F]{4}:[0-9A-F]{4}\s*$", SCENE_SECONDS)
         s = p.wait_anywhere(r"^Hit any key to return to system")
+        check(p.stays(lambda s: not os.path.exists(p.path("rc.txt")), 0.5), "ended before a key")
         row = next(i for i, r in enumerate(s) if r.startswith("File not found"))
         check(s[row + 1].strip() == "" and s[row + 2].startswith("Hit any key"), "report layout:\n" + "\n".join(s))
         check(not any("LAST 10 WINNERS" in r for r in s), "the list title was drawn")
-        check(p.stays(lambda s: not os.path.exists(p.path("rc.txt")), 0.5), "ended before a key")
-        p.keys("x")
-        check(p.wait_exit() == 0, "exit status after the report")
+        check(p.end_report() == 0, "exit status after the report")
         check(not os.path.exists(p.path("ruk.vek")), "the failed load created ruk.vek")
         s = p.screen()
         check(any(r.startswith("File not found") for r in s), "the report did not stay standing")
@@ -582,8 +595,7 @@ def case_break_in_name(a):
         p.keys("C-c")
         p.wait_text(5, 39, "Anna*Break*")
         p.wait_text(6, 1, "Hit any key to return to system")
-        p.keys("x")
-        check(p.wait_exit() == 0, "exit status after the break")
+        check(p.end_report() == 0, "exit status after the break")
         p.check_restored()
 
 
