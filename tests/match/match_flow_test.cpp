@@ -24,6 +24,7 @@ TEST(MatchFlow, DeclineKeepsThePlayerAndTheLastTakeEndsTheMatch) {
     EXPECT_EQ(h.row(1), "RUK - Vettola Studios productions 1998 - VUOROSSA : Pekka");
     EXPECT_EQ(h.row(16), "") << "a fresh turn screen, no old question";
     EXPECT_EQ(h.text(8, 36, 5), "█    ");
+    EXPECT_EQ(h.text(20, 28, 15), "VETTOLA STUDIOS") << "the turn instance of the logo runs below";
   });
   h.term.keys({"2", "y"}, 1s);      // ...and then takes it, so Pekka loses
   h.term.horizon = 30s;

@@ -65,6 +65,9 @@ TEST(EndOfMatch, WholeMatchRecordsTheWinnerAndShowsItBlinking) {
   shown[0] = "Anna";
   for (int k = 1; k < 10; ++k) shown[k] = kKnownTen[k - 1];
   expectListRows(h, shown, 30);
+  EXPECT_NE(h.text(5, 30, 12) + h.text(6, 30, 12) + h.text(7, 30, 11), std::string(35, ' '))
+      << "the list instance draws the logo into the title's gap";
+  for (int r = 19; r <= 21; ++r) EXPECT_EQ(h.row(r), "") << "no signature on the list, row " << r;
 }
 
 TEST(EndOfMatch, QuotedNameWithACommaStaysOneEntry) {
