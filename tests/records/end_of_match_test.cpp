@@ -171,25 +171,25 @@ TEST(EndOfMatch, FileFailuresEndTheProgramWithTheReport) {
   const struct {
     File file;
     SceneId scene;
-    std::string answer;
+    std::vector<std::string> keys;
     std::string message;
     int standingRow;  // a row of the failing screen that stays, 0 for none
     std::string standing;
   } cases[] = {
-      {File::Missing, SceneId::WinnersList, "", "File not found", 0, ""},
-      {File::Directory, SceneId::WinnersList, "", "Path/File access error", 0, ""},
-      {File::Directory, SceneId::Victory, "y", "Path/File access error", 12,
+      {File::Missing, SceneId::Menu, {"\x1b[B", "\x1b[B", "\x1b[B", "\r"}, "File not found", 0, ""},
+      {File::Directory, SceneId::WinnersList, {}, "Path/File access error", 0, ""},
+      {File::Directory, SceneId::Victory, {"y"}, "Path/File access error", 12,
        "         Wow, ANNA! You've beaten PEKKA in  R U K !"},
-      {File::Missing, SceneId::Victory, "n", "File not found", 10, std::string(29, ' ') + "Whatever ya say.."},
+      {File::Missing, SceneId::Victory, {"n"}, "File not found", 10, std::string(29, ' ') + "Whatever ya say.."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message + " " + c.answer);
+    SCOPED_TRACE(c.message + " from scene " + std::to_string(static_cast<int>(c.scene)));
     WinnersDir dir;
     if (c.file == File::Directory) std::filesystem::create_directory(dir.path());
     Harness h;
     h.game.winnersPath = dir.path();
     h.game.match = {"Anna", "Pekka", 1, "Pekka", {}};
-    if (!c.answer.empty()) h.term.type(c.answer);
+    h.term.keys(c.keys, 100ms);
     h.term.typeAt(60s, " ");  // the key the report waits for
 
     EXPECT_EQ(h.run({c.scene}), 0);
