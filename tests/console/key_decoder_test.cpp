@@ -279,6 +279,8 @@ const std::vector<Family>& families() {
   return kFamilies;
 }
 
+void PrintTo(const Family& family, std::ostream* os) { *os << family.name; }
+
 class KeyTable : public ::testing::TestWithParam<Family> {};
 
 TEST_P(KeyTable, EachInputGivesItsKeys) {
