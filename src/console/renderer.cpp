@@ -1,33 +1,542 @@
-// Placeholder: redraws everything on every present. Being replaced by the real renderer.
 #include "console/renderer.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <set>
+#include <string_view>
 
 #include "console/cp437.hpp"
 
 namespace ruk {
 
-ColorMode colorModeFromEnv(const char*, const char*) { return ColorMode::Ansi16; }
+namespace {
+
+constexpr int kCells = kRows * kCols;
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kFullBlock = 0xDB;
+// What a cell shows right after a clear in the terminal's default colours, which need not be
+// black: no model cell looks like that, so every cell is drawn after a clear.
+constexpr CellLook kClearedLook{0, 0xFF, 0xFF, 0};
+// Reprinting more unchanged cells than this never beats the longest cursor move (8 bytes).
+constexpr int kMaxReprintCells = 8;
+constexpr int kNoRoute = INT_MAX / 4;
+
+constexpr std::array<std::uint32_t, 16> kVgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// VGA numbers blue 1 and red 4, ANSI the other way round.
+constexpr std::array<int, 8> kVgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::uint32_t paletteRgb(int index) {
+  if (index >= 232) {
+    const std::uint32_t grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  constexpr std::array<std::uint32_t, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  const int n = index - 16;
+  return kLevels[n / 36] << 16 | kLevels[n / 6 % 6] << 8 | kLevels[n % 6];
+}
+
+constexpr int squaredDistance(std::uint32_t a, std::uint32_t b) {
+  int sum = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    sum += d * d;
+  }
+  return sum;
+}
+
+// Only 16–255: the first sixteen entries follow the user's theme, and black must stay black.
+constexpr std::array<int, 16> buildNearest() {
+  std::array<int, 16> nearest{};
+  for (int vga = 0; vga < 16; ++vga) {
+    int best = 16;
+    for (int i = 17; i < 256; ++i) {
+      if (squaredDistance(kVgaRgb[vga], paletteRgb(i)) < squaredDistance(kVgaRgb[vga], paletteRgb(best))) best = i;
+    }
+    nearest[vga] = best;
+  }
+  return nearest;
+}
+
+constexpr std::array<int, 16> kNearest = buildNearest();
+
+const std::array<std::string, 256>& glyphBytes() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) appendUtf8(t[b], cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    return t;
+  }();
+  return table;
+}
+
+int glyphLength(std::uint8_t ch) { return static_cast<int>(glyphBytes()[ch].size()); }
+
+// Writes into a string, or only counts, so that costing and sending cannot disagree.
+class Sink {
+ public:
+  explicit Sink(std::string* out = nullptr) : out_(out) {}
+  void put(std::string_view s) {
+    size_ += static_cast<int>(s.size());
+    if (out_) out_->append(s);
+  }
+  void put(char c) {
+    ++size_;
+    if (out_) out_->push_back(c);
+  }
+  void num(int v) {
+    char buf[12];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    put(std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)));
+  }
+  int size() const { return size_; }
+
+ private:
+  std::string* out_;
+  int size_ = 0;
+};
+
+void putColor(Sink& s, ColorMode mode, int vga, bool background) {
+  switch (mode) {
+    case ColorMode::Ansi16:
+      s.num((background ? 40 : vga < 8 ? 30 : 90) + kVgaToAnsi[vga & 7]);
+      return;
+    case ColorMode::Palette256:
+      s.put(background ? "48;5;" : "38;5;");
+      s.num(kNearest[vga]);
+      return;
+    case ColorMode::TrueColor:
+      s.put(background ? "48;2;" : "38;2;");
+      s.num(static_cast<int>(kVgaRgb[vga] >> 16));
+      s.put(';');
+      s.num(static_cast<int>((kVgaRgb[vga] >> 8) & 0xFF));
+      s.put(';');
+      s.num(static_cast<int>(kVgaRgb[vga] & 0xFF));
+      return;
+  }
+}
+
+// One way to put a look on the terminal: the byte to print and what the pen must hold
+// (-1: anything).
+struct Way {
+  int fg = -1;
+  int bg = -1;
+  int blink = -1;
+  std::uint8_t ch = kBlank;
+};
+
+struct Ways {
+  std::array<Way, 2> way;
+  int count = 0;
+};
+
+Ways waysOf(const CellLook& look) {
+  if (look.ch == kBlank) {
+    // A space in the background colour, or a full block in it as foreground.
+    return {{Way{-1, look.bg, -1, kBlank}, Way{look.bg, -1, 0, kFullBlock}}, 2};
+  }
+  if (look.ch == kFullBlock && !look.blink) return {{Way{look.fg, -1, 0, kFullBlock}}, 1};
+  return {{Way{look.fg, look.bg, look.blink, look.ch}}, 1};
+}
+
+// Cells grouped by what they need of the pen: blanks by background, steady blocks by colour,
+// glyphs by colours and blink. Each group is drawn in screen order.
+constexpr int kGroups = 8 + 16 + 16 * 8 * 2;
+int groupOf(const CellLook& look) {
+  if (look.ch == kBlank) return look.bg;
+  if (look.ch == kFullBlock && !look.blink) return 8 + look.fg;
+  return 24 + (look.fg * 8 + look.bg) * 2 + look.blink;
+}
+
+int digits(int n) { return n >= 10 ? 2 : 1; }
+// ESC [ n X, where 1 is every terminal's default and may be left out.
+int csiLength(int n) { return n == 1 ? 3 : 3 + digits(n); }
+int cupLength(int row, int col) {
+  if (col == 1) return row == 1 ? 3 : 3 + digits(row);
+  return 4 + digits(row) + digits(col);
+}
+
+enum class Step : std::uint8_t { None, Cup, Cha, Cuf, Cub, Vpa, Cuu, Cud };
+
+struct Move {
+  int length = 0;
+  Step first = Step::None;
+  Step second = Step::None;
+};
+
+struct Choice {
+  int cost = kNoRoute;
+  int distance = 0;
+  int index = -1;
+  Way way;
+  enum class Route { Move, ReprintBefore, ReprintAfter } route = Route::Move;
+};
+
+}  // namespace
+
+ColorMode colorModeFromEnv(const char* term, const char* colorterm) {
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return ColorMode::TrueColor;
+  }
+  if (term && std::strstr(term, "256color")) return ColorMode::Palette256;
+  return ColorMode::Ansi16;
+}
+
+std::string colorParams(ColorMode mode, int vga, bool background) {
+  std::string out;
+  Sink s(&out);
+  putColor(s, mode, vga, background);
+  return out;
+}
+
+int nearestPaletteIndex(int vga) { return kNearest[vga & 15]; }
+
+CellLook lookOf(const Cell& cell) {
+  const auto fg = static_cast<std::uint8_t>(cell.fg & 15);
+  const auto bg = static_cast<std::uint8_t>(cell.bg & 7);
+  const bool blink = cell.fg >= 16;
+  const CellLook blank{kBlank, 0, bg, 0};
+  if (cell.ch == 0x00 || cell.ch == kBlank || cell.ch == 0xFF) return blank;
+  if (!blink && fg == bg) return blank;
+  if (cell.ch == kFullBlock && !blink) return fg < 8 ? CellLook{kBlank, 0, fg, 0} : CellLook{kFullBlock, fg, 0, 0};
+  return {cell.ch, fg, bg, static_cast<std::uint8_t>(blink)};
+}
+
+// One present's work: picks the order, the moves and the colour changes, and writes them.
+class RenderPass {
+ public:
+  RenderPass(Renderer& renderer, std::string& out, const std::array<CellLook, kCells>& want)
+      : r_(renderer), out_(&out), want_(want) {}
+
+  void paint() {
+    for (int i = 0; i < kCells; ++i) {
+      if (want_[i] == r_.shown_[i]) continue;
+      pending_[i] = true;
+      groups_[groupOf(want_[i])].insert(i);
+      ++left_;
+    }
+    while (left_ > 0) {
+      if (paintAtCursor()) continue;
+      send(cheapestNext());
+    }
+  }
+
+  void placeCursor(int row, int col) {
+    const Renderer::Place& p = r_.place_;
+    if (p.known && p.row == row && p.col == col) return;  // a pending wrap still shows the cursor there
+    putMove(out_, shortestMove(row, col), row, col);
+  }
+
+ private:
+  static int rowOf(int index) { return index / kCols + 1; }
+  static int colOf(int index) { return index % kCols + 1; }
+
+  // The index the cursor would write next, for drawing each group in screen order.
+  int cursorIndex() const {
+    const Renderer::Place& p = r_.place_;
+    if (!p.known) return 0;
+    const int index = (p.row - 1) * kCols + p.col - 1 + (p.pendingWrap ? 1 : 0);
+    return index % kCells;
+  }
+
+  static bool fits(const Renderer::Pen& pen, const Way& w) {
+    return (w.fg < 0 || w.fg == pen.fg) && (w.bg < 0 || w.bg == pen.bg) && (w.blink < 0 || w.blink == int(pen.blink));
+  }
+
+  // The cheapest way to show `look` with the pen as it is, if there is one.
+  static const Way* fittingWay(const Ways& ways, const Renderer::Pen& pen) {
+    const Way* best = nullptr;
+    for (int k = 0; k < ways.count; ++k) {
+      const Way& w = ways.way[k];
+      if (fits(pen, w) && (!best || glyphLength(w.ch) < glyphLength(best->ch))) best = &w;
+    }
+    return best;
+  }
+
+  void putSgrIncremental(Sink& s, Renderer::Pen& pen, const Way& w) const {
+    bool first = true;
+    auto separate = [&] {
+      if (!first) s.put(';');
+      first = false;
+    };
+    s.put("\x1b[");
+    if (w.fg >= 0 && w.fg != pen.fg) {
+      separate();
+      putColor(s, r_.mode_, w.fg, false);
+      pen.fg = w.fg;
+    }
+    if (w.bg >= 0 && w.bg != pen.bg) {
+      separate();
+      putColor(s, r_.mode_, w.bg, true);
+      pen.bg = w.bg;
+    }
+    if (w.blink == 1 && !pen.blink) {
+      separate();
+      s.put('5');
+      pen.blink = true;
+    } else if (w.blink == 0 && pen.blink) {
+      separate();
+      s.put("25");
+      pen.blink = false;
+    }
+    s.put('m');
+  }
+
+  // Blink off by a reset, the colours that are known set again so no knowledge is lost.
+  void putSgrReset(Sink& s, Renderer::Pen& pen, const Way& w) const {
+    const int fg = w.fg >= 0 ? w.fg : pen.fg;
+    const int bg = w.bg >= 0 ? w.bg : pen.bg;
+    s.put("\x1b[0");
+    if (fg >= 0) {
+      s.put(';');
+      putColor(s, r_.mode_, fg, false);
+    }
+    if (bg >= 0) {
+      s.put(';');
+      putColor(s, r_.mode_, bg, true);
+    }
+    s.put('m');
+    pen = {fg, bg, false};
+  }
+
+  void putSgr(Sink& s, Renderer::Pen& pen, const Way& w) const {
+    if (fits(pen, w)) return;
+    Renderer::Pen a = pen;
+    Sink countA;
+    putSgrIncremental(countA, a, w);
+    if (w.blink == 0 && pen.blink) {
+      Renderer::Pen b = pen;
+      Sink countB;
+      putSgrReset(countB, b, w);
+      if (countB.size() < countA.size()) {
+        putSgrReset(s, pen, w);
+        return;
+      }
+    }
+    putSgrIncremental(s, pen, w);
+  }
+
+  int sgrLength(Renderer::Pen& pen, const Way& w) const {
+    Sink count;
+    putSgr(count, pen, w);
+    return count.size();
+  }
+
+  Move shortestMove(int row, int col) const {
+    const Renderer::Place& p = r_.place_;
+    Move best{cupLength(row, col), Step::Cup};
+    if (!p.known) return best;
+    if (!p.pendingWrap && p.row == row && p.col == col) return {};
+    // A pending wrap is left only by an absolute column; then relative moves are safe again.
+    Move h{0, Step::None};
+    if (p.pendingWrap || p.col != col) {
+      h = {csiLength(col), Step::Cha};
+      if (!p.pendingWrap) {
+        const int dx = col - p.col;
+        const Move rel{csiLength(dx > 0 ? dx : -dx), dx > 0 ? Step::Cuf : Step::Cub};
+        if (rel.length < h.length) h = rel;
+      }
+    }
+    Move v{0, Step::None};
+    if (p.row != row) {
+      const int dy = row - p.row;
+      v = {csiLength(row), Step::Vpa};
+      const Move rel{csiLength(dy > 0 ? dy : -dy), dy > 0 ? Step::Cud : Step::Cuu};
+      if (rel.length < v.length) v = rel;
+    }
+    if (h.length + v.length < best.length) best = {h.length + v.length, h.first, v.first};
+    return best;
+  }
+
+  void putStep(Sink& s, Step step, int row, int col) const {
+    const Renderer::Place& p = r_.place_;
+    auto csi = [&](int n, char final) {
+      s.put("\x1b[");
+      if (n != 1) s.num(n);
+      s.put(final);
+    };
+    switch (step) {
+      case Step::None: return;
+      case Step::Cup:
+        s.put("\x1b[");
+        if (row != 1 || col != 1) s.num(row);
+        if (col != 1) {
+          s.put(';');
+          s.num(col);
+        }
+        s.put('H');
+        return;
+      case Step::Cha: return csi(col, 'G');
+      case Step::Cuf: return csi(col - p.col, 'C');
+      case Step::Cub: return csi(p.col - col, 'D');
+      case Step::Vpa: return csi(row, 'd');
+      case Step::Cud: return csi(row - p.row, 'B');
+      case Step::Cuu: return csi(p.row - row, 'A');
+    }
+  }
+
+  void putMove(std::string* out, const Move& m, int row, int col) {
+    Sink s(out);
+    Renderer::Place& p = r_.place_;
+    // Each step is relative to where the one before it left the cursor.
+    putStep(s, m.first, row, col);
+    if (m.first == Step::Cha || m.first == Step::Cuf || m.first == Step::Cub) {
+      p.col = col;
+      p.pendingWrap = false;
+    }
+    if (m.first == Step::Cup) p = {row, col, true, false};
+    putStep(s, m.second, row, col);
+    p = {row, col, true, false};
+  }
+
+  // Bytes to reprint the cells between the cursor and `index` with `pen`, when possible.
+  int reprintLength(int index, const Renderer::Pen& pen) const {
+    const Renderer::Place& p = r_.place_;
+    const int row = rowOf(index), col = colOf(index);
+    if (!p.known || p.pendingWrap || p.row != row || col <= p.col || col - p.col > kMaxReprintCells) return kNoRoute;
+    int length = 0;
+    for (int i = index - (col - p.col); i < index; ++i) {
+      const Way* w = fittingWay(waysOf(want_[i]), pen);
+      if (!w) return kNoRoute;
+      length += glyphLength(w->ch);
+    }
+    return length;
+  }
+
+  void reprintUpTo(int index) {
+    while (cursorIndex() < index) putCell(cursorIndex(), *fittingWay(waysOf(want_[cursorIndex()]), r_.pen_));
+  }
+
+  Choice evaluate(int index) const {
+    Choice best;
+    const Move move = shortestMove(rowOf(index), colOf(index));
+    const int reprintBefore = reprintLength(index, r_.pen_);
+    const Ways ways = waysOf(want_[index]);
+    for (int k = 0; k < ways.count; ++k) {
+      const Way& w = ways.way[k];
+      Renderer::Pen pen = r_.pen_;
+      const int sgr = sgrLength(pen, w);
+      const int reprintAfter = sgr > 0 ? reprintLength(index, pen) : kNoRoute;
+      Choice c{sgr + glyphLength(w.ch), 0, index, w, Choice::Route::Move};
+      int route = move.length;
+      if (reprintBefore < route) {
+        route = reprintBefore;
+        c.route = Choice::Route::ReprintBefore;
+      }
+      if (reprintAfter < route) {
+        route = reprintAfter;
+        c.route = Choice::Route::ReprintAfter;
+      }
+      c.cost += route;
+      if (c.cost < best.cost) best = c;
+    }
+    return best;
+  }
+
+  // The cell under the cursor goes first when the pen already suits it: it costs its glyph.
+  bool paintAtCursor() {
+    const Renderer::Place& p = r_.place_;
+    if (!p.known || p.pendingWrap) return false;
+    const int index = cursorIndex();
+    if (!pending_[index]) return false;
+    const Way* w = fittingWay(waysOf(want_[index]), r_.pen_);
+    if (!w) return false;
+    putCell(index, *w);
+    return true;
+  }
+
+  // The cheapest of each group's next cell in screen order from the cursor; ties go to the
+  // nearest ahead, so a plain screen is drawn top to bottom.
+  Choice cheapestNext() const {
+    const int from = cursorIndex();
+    Choice best;
+    for (const auto& group : groups_) {
+      if (group.empty()) continue;
+      auto it = group.lower_bound(from);
+      if (it == group.end()) it = group.begin();
+      Choice c = evaluate(*it);
+      c.distance = (*it - from + kCells) % kCells;
+      if (c.cost < best.cost || (c.cost == best.cost && c.distance < best.distance)) best = c;
+    }
+    return best;
+  }
+
+  void send(const Choice& c) {
+    Sink s(out_);
+    switch (c.route) {
+      case Choice::Route::Move:
+        putMove(out_, shortestMove(rowOf(c.index), colOf(c.index)), rowOf(c.index), colOf(c.index));
+        putSgr(s, r_.pen_, c.way);
+        break;
+      case Choice::Route::ReprintBefore:
+        reprintUpTo(c.index);
+        putSgr(s, r_.pen_, c.way);
+        break;
+      case Choice::Route::ReprintAfter:
+        putSgr(s, r_.pen_, c.way);
+        reprintUpTo(c.index);
+        break;
+    }
+    putCell(c.index, c.way);
+  }
+
+  // Prints one cell at the cursor, whose pen already suits `w`.
+  void putCell(int index, const Way& w) {
+    out_->append(glyphBytes()[w.ch]);
+    r_.shown_[index] = want_[index];
+    if (pending_[index]) {
+      pending_[index] = false;
+      groups_[groupOf(want_[index])].erase(index);
+      --left_;
+    }
+    Renderer::Place& p = r_.place_;
+    if (p.col == kCols) {
+      p.pendingWrap = true;
+    } else {
+      ++p.col;
+    }
+  }
+
+  Renderer& r_;
+  std::string* out_;
+  const std::array<CellLook, kCells>& want_;
+  std::array<bool, kCells> pending_{};
+  std::array<std::set<int>, kGroups> groups_;
+  int left_ = 0;
+};
 
 Renderer::Renderer(ColorMode mode) : mode_(mode) {}
 
 std::string Renderer::present(const Screen& screen, const CursorState& cursor) {
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  std::string out = "\x1b[?25l\x1b[H";
-  for (int r = 1; r <= kRows; ++r) {
-    out += "\x1b[" + std::to_string(r) + ";1H";
-    for (int c = 1; c <= kCols; ++c) {
-      const Cell& cell = screen.at(r, c);
-      int fg = cell.fg & 15;
-      out += "\x1b[0;" + std::to_string(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]) + ";" +
-             std::to_string(40 + kAnsi[cell.bg]) + (cell.fg >= 16 ? ";5m" : "m");
-      appendUtf8(out, cp437ToUnicode(cell.ch));
-    }
+  std::string out;
+  if (!cursor.visible && cursorShown_ != Visibility::Hidden) out += "\x1b[?25l";
+  if (!valid_) {
+    out += "\x1b[0m\x1b[2J";
+    shown_.fill(kClearedLook);
+    pen_ = {};
+    place_ = {};
+    valid_ = true;
   }
-  out += "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.col) + "H";
-  if (cursor.visible) out += "\x1b[?25h";
+  std::array<CellLook, kCells> want;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) want[(r - 1) * kCols + c - 1] = lookOf(screen.at(r, c));
+  }
+  RenderPass pass(*this, out, want);
+  pass.paint();
+  if (cursor.visible) {
+    pass.placeCursor(std::clamp(cursor.row, 1, kRows), std::clamp(cursor.col, 1, kCols));
+    if (cursorShown_ != Visibility::Shown) out += "\x1b[?25h";
+  }
+  cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
   return out;
 }
 
-void Renderer::invalidate() { valid_ = false; }
+void Renderer::invalidate() {
+  valid_ = false;
+  cursorShown_ = Visibility::Unknown;
+}
 
 std::string Renderer::restoreSequence() { return "\x1b[0m\x1b[?25h"; }
 

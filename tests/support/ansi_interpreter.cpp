@@ -1,0 +1,258 @@
+#include "support/ansi_interpreter.hpp"
+
+#include <cstdio>
+#include <vector>
+
+#include "console/cp437.hpp"
+
+namespace ruk::test {
+
+namespace {
+
+constexpr char32_t kSpace = U' ';
+constexpr char32_t kNoBreakSpace = U'\u00A0';
+constexpr char32_t kFullBlock = U'\u2588';
+
+// Written out here rather than taken from the renderer, so a wrong table there shows.
+constexpr int kAnsiToVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kPaletteOfVga[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+constexpr int kRgbOfVga[16][3] = {{0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                  {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                  {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                  {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+
+std::vector<int> parseParams(std::string_view params, bool& ok) {
+  std::vector<int> out;
+  ok = true;
+  if (params.empty()) return out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = params.find(';', start);
+    const std::string_view part = params.substr(start, end == std::string_view::npos ? end : end - start);
+    if (part.empty() || part.size() > 5) {
+      ok = false;
+      return out;
+    }
+    int v = 0;
+    for (char c : part) v = v * 10 + (c - '0');
+    out.push_back(v);
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::string describe(const Look& look) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "U+%04X fg %d bg %d%s", static_cast<unsigned>(look.glyph), look.fg, look.bg,
+                look.blink ? " blinking" : "");
+  return buf;
+}
+
+Look seenLook(char32_t glyph, int fg, int bg, bool blink) {
+  const Look blank{kSpace, 0, bg, false};
+  if (glyph == kSpace || glyph == kNoBreakSpace) return blank;
+  if (fg >= 0 && !blink && fg == bg) return blank;
+  if (fg >= 0 && !blink && glyph == kFullBlock) return fg < 8 ? Look{kSpace, 0, fg, false} : Look{kFullBlock, fg, 0, false};
+  return {glyph, fg, bg, blink};
+}
+
+Look expectedLook(const Cell& cell) { return seenLook(cp437ToUnicode(cell.ch), cell.fg & 15, cell.bg, cell.fg >= 16); }
+
+void AnsiInterpreter::fail(const std::string& what) const {
+  throw AnsiError("terminal byte " + std::to_string(offset_) + ": " + what);
+}
+
+void AnsiInterpreter::feed(std::string_view bytes) {
+  std::size_t i = 0;
+  auto next = [&]() -> unsigned char {
+    if (i >= bytes.size()) fail("output ends inside a sequence");
+    ++offset_;
+    return static_cast<unsigned char>(bytes[i++]);
+  };
+  while (i < bytes.size()) {
+    const unsigned char b = next();
+    if (b == 0x1B) {
+      if (next() != '[') fail("ESC not followed by [");
+      bool privateMode = false;
+      unsigned char c = next();
+      if (c == '?') {
+        privateMode = true;
+        c = next();
+      }
+      const std::size_t paramStart = i - 1;
+      while ((c >= '0' && c <= '9') || c == ';') c = next();
+      if (c < 0x40 || c > 0x7E) fail("bad final byte in CSI");
+      control(bytes.substr(paramStart, i - 1 - paramStart), static_cast<char>(c), privateMode);
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) fail("control byte " + std::to_string(b));
+    if (b < 0x80) {
+      write(b);
+      continue;
+    }
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    if (extra < 0 || b >= 0xF8) fail("bad UTF-8 lead byte");
+    char32_t cp = b & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+      const unsigned char t = next();
+      if ((t & 0xC0) != 0x80) fail("bad UTF-8 continuation");
+      cp = cp << 6 | (t & 0x3F);
+    }
+    if (cp < 0xA0) fail("C1 control or overlong UTF-8");
+    write(cp);
+  }
+}
+
+void AnsiInterpreter::write(char32_t cp) {
+  if (cp != kSpace && !unicodeToCp437(cp)) fail("glyph outside code page 437");
+  if (!positioned_) fail("glyph before any absolute cursor position");
+  if (pendingWrap_) fail("glyph behind column 80 without a move");
+  cells_[row_ - 1][col_ - 1] = seenLook(cp, fg_, bg_, blink_);
+  if (col_ == kCols) {
+    pendingWrap_ = true;
+  } else {
+    ++col_;
+  }
+}
+
+void AnsiInterpreter::moveTo(int row, int col) {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) fail("move off the 80x25 screen");
+  row_ = row;
+  col_ = col;
+  pendingWrap_ = false;
+  positioned_ = true;
+}
+
+void AnsiInterpreter::control(std::string_view params, char final, bool privateMode) {
+  bool ok = false;
+  const std::vector<int> p = parseParams(params, ok);
+  if (!ok) fail("empty or overlong parameter");
+  if (privateMode) {
+    if (p.size() != 1 || p[0] != 25 || (final != 'h' && final != 'l')) fail("unknown private mode");
+    visible_ = final == 'h';
+    return;
+  }
+  if (final == 'm') return sgr(params);
+  auto one = [&]() {
+    if (p.size() > 1) fail("too many parameters");
+    if (!p.empty() && p[0] == 0) fail("parameter 0 for a move");
+    return p.empty() ? 1 : p[0];
+  };
+  auto relative = [&]() {
+    if (!positioned_) fail("relative move from an unknown place");
+    if (pendingWrap_) fail("relative move from behind column 80");
+  };
+  switch (final) {
+    case 'H':
+      if (p.size() > 2 || (!p.empty() && p[0] == 0) || (p.size() == 2 && p[1] == 0)) fail("bad CUP");
+      return moveTo(p.empty() ? 1 : p[0], p.size() < 2 ? 1 : p[1]);
+    case 'G': {
+      const int col = one();
+      if (!positioned_) fail("CHA from an unknown row");
+      return moveTo(row_, col);
+    }
+    case 'd': {
+      const int row = one();
+      relative();
+      return moveTo(row, col_);
+    }
+    case 'C': {
+      const int n = one();
+      relative();
+      return moveTo(row_, col_ + n);
+    }
+    case 'D': {
+      const int n = one();
+      relative();
+      return moveTo(row_, col_ - n);
+    }
+    case 'A': {
+      const int n = one();
+      relative();
+      return moveTo(row_ - n, col_);
+    }
+    case 'B': {
+      const int n = one();
+      relative();
+      return moveTo(row_ + n, col_);
+    }
+    case 'J':
+      if (p.size() != 1 || p[0] != 2) fail("erase other than the whole screen");
+      // Terminals disagree on the colour an erase leaves unless the colours are the defaults.
+      if (fg_ != -1 || bg_ != -1 || blink_) fail("clear with colours set");
+      for (auto& line : cells_) line.fill(seenLook(kSpace, -1, -1, false));
+      return;
+    default:
+      fail(std::string("unknown CSI final ") + final);
+  }
+}
+
+int AnsiInterpreter::color(const int* p, int count, int& used, bool background) const {
+  const int limit = background ? 8 : 16;
+  if (mode_ == ColorMode::Palette256) {
+    if (count < 2 || p[0] != 5) fail("colour form other than 5;n");
+    used = 2;
+    for (int v = 0; v < limit; ++v) {
+      if (kPaletteOfVga[v] == p[1]) return v;
+    }
+    fail("palette entry " + std::to_string(p[1]) + " is no VGA colour");
+  }
+  if (mode_ == ColorMode::TrueColor) {
+    if (count < 4 || p[0] != 2) fail("colour form other than 2;r;g;b");
+    used = 4;
+    for (int v = 0; v < limit; ++v) {
+      if (kRgbOfVga[v][0] == p[1] && kRgbOfVga[v][1] == p[2] && kRgbOfVga[v][2] == p[3]) return v;
+    }
+    fail("RGB colour is no VGA colour");
+  }
+  fail("extended colour in 16-colour mode");
+}
+
+void AnsiInterpreter::sgr(std::string_view params) {
+  bool ok = false;
+  const std::vector<int> p = parseParams(params, ok);
+  if (p.empty()) fail("SGR without parameters");
+  const int n = static_cast<int>(p.size());
+  for (int k = 0; k < n; ++k) {
+    const int v = p[k];
+    const bool ansi = mode_ == ColorMode::Ansi16;
+    if (v == 0) {
+      fg_ = bg_ = -1;
+      blink_ = false;
+    } else if (v == 5) {
+      blink_ = true;
+    } else if (v == 25) {
+      blink_ = false;
+    } else if (ansi && v >= 30 && v <= 37) {
+      fg_ = kAnsiToVga[v - 30];
+    } else if (ansi && v >= 90 && v <= 97) {
+      fg_ = 8 + kAnsiToVga[v - 90];
+    } else if (ansi && v >= 40 && v <= 47) {
+      bg_ = kAnsiToVga[v - 40];
+    } else if (!ansi && (v == 38 || v == 48)) {
+      int used = 0;
+      const int c = color(p.data() + k + 1, n - k - 1, used, v == 48);
+      (v == 38 ? fg_ : bg_) = c;
+      k += used;
+    } else {
+      fail("unknown SGR parameter " + std::to_string(v));
+    }
+  }
+}
+
+std::string AnsiInterpreter::firstDifference(const Screen& screen) const {
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const Look want = expectedLook(screen.at(r, c));
+      if (at(r, c) != want) {
+        return "row " + std::to_string(r) + " col " + std::to_string(c) + ": shows " + describe(at(r, c)) +
+               ", the model wants " + describe(want);
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace ruk::test

@@ -1,0 +1,72 @@
+#pragma once
+// A terminal that understands exactly the sequences the renderer may send, and nothing else:
+// it throws on anything unknown, on a control byte, and on a write behind column 80, so a
+// renderer test fails loudly instead of matching a terminal that would have done something else.
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/renderer.hpp"
+#include "console/screen.hpp"
+
+namespace ruk::test {
+
+struct AnsiError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What a terminal cell shows, with what cannot be seen folded away.
+// Colours are VGA numbers; -1 is the terminal's own default colour, -2 never drawn.
+struct Look {
+  char32_t glyph = U'\uFFFD';
+  int fg = -2;
+  int bg = -2;
+  bool blink = false;
+  bool operator==(const Look&) const = default;
+};
+std::string describe(const Look& look);
+
+// The look of `glyph` written in these colours.
+Look seenLook(char32_t glyph, int fg, int bg, bool blink);
+// The look a model cell must have on the terminal.
+Look expectedLook(const Cell& cell);
+
+class AnsiInterpreter {
+ public:
+  explicit AnsiInterpreter(ColorMode mode) : mode_(mode) {}
+
+  // Throws AnsiError on anything the renderer must not send.
+  void feed(std::string_view bytes);
+
+  const Look& at(int row, int col) const { return cells_[row - 1][col - 1]; }
+  int cursorRow() const { return row_; }
+  int cursorCol() const { return col_; }
+  std::optional<bool> cursorVisible() const { return visible_; }
+  // The first cell that does not show what `screen` holds, described; "" when all match.
+  std::string firstDifference(const Screen& screen) const;
+
+ private:
+  void control(std::string_view params, char final, bool privateMode);
+  void sgr(std::string_view params);
+  int color(const int* p, int count, int& used, bool background) const;
+  void write(char32_t cp);
+  void moveTo(int row, int col);
+  [[noreturn]] void fail(const std::string& what) const;
+
+  ColorMode mode_;
+  std::array<std::array<Look, kCols>, kRows> cells_{};
+  int row_ = 1;
+  int col_ = 1;
+  bool positioned_ = false;   // the cursor went to a known place since the start
+  bool pendingWrap_ = false;  // written into column 80: only an absolute move may follow
+  int fg_ = -1;
+  int bg_ = -1;
+  bool blink_ = false;
+  std::optional<bool> visible_;
+  std::size_t offset_ = 0;  // bytes fed so far, for the messages
+};
+
+}  // namespace ruk::test
