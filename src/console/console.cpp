@@ -80,7 +80,8 @@ void Console::pump(std::optional<Duration> timeout) {
   if (!bytes.empty()) decoder_.feed(bytes);
   if (!decoder_.pending()) {
     pendingSince_.reset();
-  } else if (!pendingSince_) {
+  } else if (!bytes.empty() || !pendingSince_) {
+    // The timeout runs from the latest byte: a sequence may arrive in pieces.
     pendingSince_ = clock_.now();
   }
   // Break and suspend act at once, ahead of keys typed before them.

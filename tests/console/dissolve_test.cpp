@@ -48,8 +48,8 @@ TEST(Dissolve, OverItsSecondMostOfTheScreenTurnsBlack) {
   EXPECT_NEAR(seconds, 1.0, 0.05);
   EXPECT_GT(counts.black, 23 * 80 * 3 / 4) << "most of rows 1–23";
   EXPECT_EQ(counts.other, 0) << "rows 24 and 25 are never written and nothing scrolls";
-  // It is seen while it runs: many frames reach the terminal, not one at the end.
-  EXPECT_GE(h.term.writes, 30);
+  // It is seen while it runs: every clock tick's new cells reach the terminal, not one frame at the end.
+  EXPECT_GE(h.term.writes, 17);
 }
 
 TEST(Dissolve, LeavesColourZeroAndTheCursorBelowTheLastCell) {

@@ -58,7 +58,8 @@ TEST_F(LineInput, EditingKeys) {
       {"abc" + home + "\b\r", "abc"},
       {"abcdef" + left + left + left + ctrlEnd + "\r", "abc"},
       {"ab\tc\r", "ab      c"},                              // Tab to column 8 of the text
-      {"\t\tx\r", "                x"},
+      {"a\t\tx\r", "a               x"},
+      {"\tx\r", "x"},                                        // leading blanks are dropped
       {"a\x01" "b\x1b[15~\x1b" "OPc\r", "abc"},               // control keys beep, function keys nothing
       {std::string("\xc3\xa4") + "\xe2\x82\xac" + "x\r", "\x84x"},  // ä kept, € has no byte: refused
   };
@@ -132,7 +133,8 @@ TEST_F(LineInput, CursorShowsOnlyWhileTheLineIsRead) {
 
 TEST_F(LineInput, CtrlCWritesBreakBehindTheTextAndEndsWithTheClosingSteps) {
   h.console.locate(3, 5);
-  h.term.type("abc\x1b[D\x1b[D\x03");
+  h.term.type("abc\x1b[D\x1b[D");
+  h.term.typeAt(std::chrono::milliseconds(50), "\x03");
   h.term.typeAt(std::chrono::seconds(2), "k");
   EXPECT_THROW(h.console.readLine(), BreakRequested);
   h.console.reportBreak();
