@@ -1,2 +1,430 @@
+// The running costs of the game, each printed next to its budget. Run by hand; not a test.
+//
+//   ruk_bench [path-to-ruk]
+//
+// CPU, start-up time and memory are measured on the real binary in a pseudo-terminal; bytes
+// on the wire under the fake clock; rests on the real clock; the winners file in a temp dir.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-int main() { std::puts("benchmarks: none yet"); }
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/dissolve.hpp"
+#include "records/winners_file.hpp"
+#include "support/harness.hpp"
+
+#ifndef RUK_BINARY
+#define RUK_BINARY "ruk"
+#endif
+
+namespace ruk::bench {
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+using Steady = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr double kStaticCpuBudget = 0.001;   // share of one core
+constexpr double kAnimatedCpuBudget = 0.01;
+constexpr std::size_t kTitleCycleBudget = 2600;  // bytes
+constexpr std::size_t kDissolveBudget = 12 * 1024;
+constexpr double kRestErrorBudget = 1e-3;    // seconds
+constexpr double kFirstFrameBudget = 5e-3;   // seconds
+constexpr long kPeakRssBudgetKb = 4 * 1024;
+
+constexpr double kCpuWindow = 3.0;           // seconds per CPU figure
+constexpr double kScreenTimeout = 15.0;      // seconds to wait for a screen to show
+constexpr int kRests = 100;
+constexpr int kFirstFrameRuns = 7;
+constexpr int kRecords = 200;
+constexpr int kFullCyclePasses = 26;         // 1..13..0: one title logo cycle
+
+const char* const kTenNames = "Matti\r\nLiisa\r\nKalle\r\nSanna\r\nPekka\r\nTiina\r\nVille\r\nOona\r\nAnna\r\nEero\r\n";
+
+void line(const std::string& what, const std::string& value, const std::string& budget, bool ok) {
+  std::printf("%-44s %14s   %-16s %s\n", what.c_str(), value.c_str(), budget.c_str(),
+              budget.empty() ? "" : (ok ? "ok" : "OVER"));
+}
+
+std::string fmt(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+std::string percent(double share) { return fmt("%.3f %%", share * 100.0); }
+
+// --- the real binary in a pseudo-terminal ---------------------------------------------
+
+class PtyChild {
+ public:
+  PtyChild(const std::string& binary, const fs::path& dir) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) fail("posix_openpt");
+    const std::string slaveName = ptsname(master_);
+    started_ = Steady::now();
+    pid_ = fork();
+    if (pid_ < 0) fail("fork");
+    if (pid_ == 0) {
+      close(master_);
+      execChild(binary, dir, slaveName);
+    }
+  }
+  ~PtyChild() {
+    stop();
+    if (master_ >= 0) close(master_);
+  }
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // Seconds from the fork to the first byte the child wrote.
+  double firstByteSeconds() {
+    while (output_.empty()) {
+      if (!readFor(kScreenTimeout)) fail("no output from ruk");
+    }
+    return Seconds(firstByteAt_ - started_).count();
+  }
+
+  void send(std::string_view keys) {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) fail("write to pty");
+  }
+
+  // Reads until `needle` shows up in the output written after `from`.
+  void waitFor(std::string_view needle, std::size_t from) {
+    const auto deadline = Steady::now() + Seconds(kScreenTimeout);
+    while (output_.find(needle, from) == std::string::npos) {
+      if (Steady::now() > deadline) fail("timed out waiting for \"" + std::string(needle) + "\"");
+      readFor(0.05);
+    }
+  }
+  void sendAndWait(std::string_view keys, std::string_view needle) {
+    const std::size_t from = output_.size();
+    send(keys);
+    waitFor(needle, from);
+  }
+  // Keeps reading the output (so the child never blocks on it) for `seconds`.
+  void drain(double seconds) {
+    const auto end = Steady::now() + Seconds(seconds);
+    for (auto now = Steady::now(); now < end; now = Steady::now()) readFor(Seconds(end - now).count());
+  }
+  // The child's share of one core while `during` runs.
+  double cpuShare(const std::function<void()>& during) {
+    const double cpu0 = cpuSeconds();
+    const auto t0 = Steady::now();
+    during();
+    const double cpu1 = cpuSeconds();
+    return (cpu1 - cpu0) / Seconds(Steady::now() - t0).count();
+  }
+
+  long peakRssKb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string key;
+    long kb = -1;
+    while (status >> key) {
+      if (key == "VmHWM:") status >> kb;
+      else status.ignore(4096, '\n');
+    }
+    return kb;
+  }
+
+  // Ends the child; returns its ru_maxrss in KB.
+  long stop() {
+    if (pid_ <= 0) return maxRssKb_;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    const auto deadline = Steady::now() + Seconds(5);
+    while (wait4(pid_, &status, WNOHANG, &usage) == 0) {
+      if (Steady::now() > deadline) kill(pid_, SIGKILL);
+      readFor(0.01);
+    }
+    pid_ = -1;
+    maxRssKb_ = usage.ru_maxrss;
+    return maxRssKb_;
+  }
+
+  std::size_t size() const { return output_.size(); }
+
+ private:
+  [[noreturn]] static void fail(const std::string& what) {
+    std::fprintf(stderr, "ruk_bench: %s (%s)\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+  }
+
+  [[noreturn]] static void execChild(const std::string& binary, const fs::path& dir, const std::string& slaveName) {
+    setsid();
+    const int slave = open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
+    if (slave < 0) _exit(126);
+    ioctl(slave, TIOCSCTTY, 0);
+    winsize ws{};
+    ws.ws_row = kRows;
+    ws.ws_col = kCols;
+    ioctl(slave, TIOCSWINSZ, &ws);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    char term[] = "TERM=xterm-256color";
+    char lang[] = "LANG=C.UTF-8";
+    char* env[] = {term, lang, nullptr};
+    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    execve(binary.c_str(), argv, env);
+    _exit(127);
+  }
+
+  // Reads what comes within `seconds`; false when nothing came.
+  bool readFor(double seconds) {
+    pollfd pfd{master_, POLLIN, 0};
+    const int ms = std::max(0, static_cast<int>(std::ceil(seconds * 1000.0)));
+    if (poll(&pfd, 1, ms) <= 0) return false;
+    char buf[65536];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    if (output_.empty()) firstByteAt_ = Steady::now();
+    output_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  // CPU time used so far: schedstat in nanoseconds where the kernel keeps it, else clock ticks.
+  double cpuSeconds() const {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    std::ifstream sched(proc + "/schedstat");
+    double ns = 0;
+    if (sched >> ns) return ns / 1e9;
+    std::ifstream stat(proc + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::stod(field);
+      if (i == 15) stime = std::stod(field);
+    }
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  long maxRssKb_ = -1;
+  std::string output_;
+  Steady::time_point started_;
+  Steady::time_point firstByteAt_;
+};
+
+struct TempDir {
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "ruk-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::exit(1);
+    path = tmpl;
+    std::ofstream(path / "ruk.vek", std::ios::binary) << kTenNames;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+void realBinary(const std::string& binary) {
+  TempDir dir;
+
+  std::vector<double> firsts;
+  for (int i = 0; i < kFirstFrameRuns; ++i) {
+    PtyChild child(binary, dir.path);
+    firsts.push_back(child.firstByteSeconds());
+  }
+  std::sort(firsts.begin(), firsts.end());
+  const double median = firsts[firsts.size() / 2];
+  line("start to first frame (median of " + std::to_string(kFirstFrameRuns) + ")", fmt("%.2f ms", median * 1e3),
+       "< 5 ms", median < kFirstFrameBudget);
+  line("start to first frame (worst)", fmt("%.2f ms", firsts.back() * 1e3), "", true);
+
+  PtyChild child(binary, dir.path);
+  child.waitFor("VETTOLA", 0);
+  child.sendAndWait("x", "LOPETA");
+  const double menu = child.cpuShare([&] { child.drain(kCpuWindow); });
+  line("CPU, animated main menu", percent(menu), "< 1 %", menu < kAnimatedCpuBudget);
+
+  // Entry 3: the dissolve, then the static coming-games screen.
+  child.send("\x1b[B");
+  child.send("\x1b[B");
+  child.drain(0.3);
+  double dissolveWall = 0;
+  const double dissolve = child.cpuShare([&] {
+    const auto t0 = Steady::now();
+    child.sendAndWait("\r", "tahansa!!");
+    dissolveWall = Seconds(Steady::now() - t0).count();
+  });
+  line("CPU, dissolve (" + fmt("%.2f s", dissolveWall) + ")", percent(dissolve), "", true);
+  child.drain(0.2);
+  const double still = child.cpuShare([&] { child.drain(kCpuWindow); });
+  line("CPU, static wait (coming-games screen)", percent(still), "< 0.1 %", still < kStaticCpuBudget);
+
+  // Back to the menu, then a match up to the first turn screen.
+  child.sendAndWait("a", "LOPETA");
+  child.send("\x1b[A");
+  child.send("\x1b[A");
+  child.drain(0.3);
+  child.sendAndWait("\r", "Tervetuloa");
+  child.sendAndWait("x", "nimesi");
+  child.sendAndWait("A\r", "hyv");
+  // The second name screen reuses most cells of the first, and only changed cells go out:
+  // wait on texts that are new where they stand.
+  child.sendAndWait("x", "Psst!");
+  child.send("B\r");
+  child.drain(0.3);
+  child.sendAndWait("x", "NAMEZ");
+  child.sendAndWait("x", "GAME OF THE GAME");
+  child.sendAndWait("x", "Valitse");
+  child.drain(0.2);
+  const double turn = child.cpuShare([&] { child.drain(kCpuWindow); });
+  line("CPU, turn screen", percent(turn), "< 1 %", turn < kAnimatedCpuBudget);
+
+  const long hwm = child.peakRssKb();
+  const long maxrss = child.stop();
+  const long peak = std::max(hwm, maxrss);
+  line("peak resident memory (VmHWM / ru_maxrss)", std::to_string(hwm) + "/" + std::to_string(maxrss) + " KB",
+       "< 4096 KB", peak > 0 && peak < kPeakRssBudgetKb);
+}
+
+// --- bytes on the wire under the fake clock ---------------------------------------------
+
+void fakeClockBytes() {
+  {
+    test::Harness h;
+    const Duration pass = pauseDuration(20);
+    std::size_t atStart = 0, atEnd = 0;
+    // Snapshots in the middle of a pass, one cycle apart, after the first (full) frame.
+    h.term.at(pass * kFullCyclePasses + pass / 2, [&] { atStart = h.term.output.size(); });
+    h.term.at(pass * (2 * kFullCyclePasses) + pass / 2, [&] { atEnd = h.term.output.size(); });
+    h.term.horizon = pass * (2 * kFullCyclePasses + 2);
+    h.run({SceneId::Title});
+    const std::size_t cycle = atEnd - atStart;
+    line("bytes per title logo cycle (26 passes)", std::to_string(cycle) + " B", "<= 2600 B",
+         atEnd > 0 && cycle <= kTitleCycleBudget);
+  }
+  {
+    test::Harness h;
+    Console& c = h.console;
+    // A full screen, so every cell the dissolve reaches changes.
+    for (int row = 1; row <= kRows; ++row) {
+      c.setColor(1 + row % 15, row % 8);
+      c.locate(row, 1);
+      c.put(std::string(kCols - (row == kRows ? 1 : 0), static_cast<char>('A' + row % 26)));
+    }
+    c.present();
+    const std::size_t before = h.term.output.size();
+    const Duration t0 = h.clock.now();
+    dissolve(c);
+    c.present();
+    const std::size_t bytes = h.term.output.size() - before;
+    line("bytes per dissolve (" + fmt("%.2f s virtual", Seconds(h.clock.now() - t0).count()) + ")",
+         std::to_string(bytes) + " B", "<= 12288 B", bytes <= kDissolveBudget);
+  }
+}
+
+// --- rests on the real clock ----------------------------------------------------------
+
+// A terminal with no input: waits sleep out their timeout, as on a quiet keyboard.
+class QuietTerminal : public Terminal {
+ public:
+  void write(std::string_view) override {}
+  std::string read(std::optional<Duration> timeout) override {
+    if (!timeout) return "";
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*timeout).count();
+    const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    ppoll(nullptr, 0, &ts, nullptr);
+    return "";
+  }
+  TerminalSize size() override { return {}; }
+  bool takeRedrawRequest() override { return false; }
+  void suspend() override {}
+};
+
+void rests() {
+  QuietTerminal term;
+  SystemClock clock;
+  Console console(term, clock, ColorMode::Palette256);
+  for (int n : {20, 30}) {
+    const double nominal = Seconds(pauseDuration(n)).count();
+    const std::string rest = "p" + std::to_string(n);
+    std::vector<double> errors;
+    for (int i = 0; i < kRests; ++i) {
+      const auto t0 = Steady::now();
+      console.pause(rest);
+      errors.push_back(Seconds(Steady::now() - t0).count() - nominal);
+    }
+    double sum = 0, worst = 0;
+    for (double e : errors) {
+      sum += e;
+      worst = std::max(worst, std::abs(e));
+    }
+    const double mean = sum / kRests;
+    std::sort(errors.begin(), errors.end());
+    line("rest \"" + rest + "\" (" + fmt("%.1f ms", nominal * 1e3) + ") mean error", fmt("%+.3f ms", mean * 1e3),
+         "within 1 ms", std::abs(mean) <= kRestErrorBudget);
+    line("rest \"" + rest + "\" median error", fmt("%+.3f ms", errors[errors.size() / 2] * 1e3), "", true);
+    line("rest \"" + rest + "\" worst error", fmt("%.3f ms", worst * 1e3), "within 1 ms", worst <= kRestErrorBudget);
+  }
+}
+
+// --- the winners file ---------------------------------------------------------------------
+
+void winnersFile() {
+  TempDir dir;
+  QuietTerminal term;
+  SystemClock clock;
+  Console console(term, clock, ColorMode::Palette256);
+  Game game(console);
+  game.winnersPath = (dir.path / "ruk.vek").string();
+  double sum = 0, worst = 0;
+  for (int i = 0; i < kRecords; ++i) {
+    const auto t0 = Steady::now();
+    recordWinner(game, "Voittaja" + std::to_string(i % 10));
+    const double t = Seconds(Steady::now() - t0).count();
+    sum += t;
+    worst = std::max(worst, t);
+  }
+  line("recordWinner mean (load, shift, save, fsync)", fmt("%.3f ms", sum / kRecords * 1e3), "", true);
+  line("recordWinner worst", fmt("%.3f ms", worst * 1e3), "", true);
+  line("recordWinner bytes written", std::to_string(fs::file_size(game.winnersPath)) + " B", "", true);
+}
+
+}  // namespace
+}  // namespace ruk::bench
+
+int main(int argc, char** argv) {
+  const std::string binary = argc > 1 ? argv[1] : RUK_BINARY;
+  std::printf("%-44s %14s   %-16s\n", "figure", "measured", "budget");
+  ruk::bench::fakeClockBytes();
+  ruk::bench::rests();
+  ruk::bench::winnersFile();
+  if (access(binary.c_str(), X_OK) == 0) {
+    ruk::bench::realBinary(binary);
+  } else {
+    std::fprintf(stderr, "ruk_bench: no ruk binary at %s; pass its path\n", binary.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -614,7 +614,7 @@ def case_install(a):
     check(a.build, "--build is needed")
     prefix = tempfile.mkdtemp(prefix="ruk-install-")
     try:
-        r = subprocess.run(["cmake", "--install", a.build, "--prefix", prefix],
+        r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
         for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6"]:
@@ -652,6 +652,7 @@ def main():
     ap.add_argument("--ruk")
     ap.add_argument("--fixture")
     ap.add_argument("--build")
+    ap.add_argument("--cmake")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
     if a.case != "install":
