@@ -6,6 +6,7 @@
 
 #include "console/cp437.hpp"
 #include "console/dissolve.hpp"
+#include "frontend/logo_cycle.hpp"
 #include "support/ansi_interpreter.hpp"
 #include "support/harness.hpp"
 
@@ -108,6 +109,11 @@ class RandomEdits {
   std::array<std::pair<int, int>, 4> palette_{};
 };
 
+std::string modeName(const ::testing::TestParamInfo<ColorMode>& mode) {
+  static const char* const kNames[] = {"Ansi16", "Palette256", "TrueColor"};
+  return kNames[static_cast<int>(mode.param)];
+}
+
 class RendererProperty : public ::testing::TestWithParam<ColorMode> {};
 
 TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) {
@@ -131,7 +137,8 @@ TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachColorMode, RendererProperty,
-                         ::testing::Values(ColorMode::Ansi16, ColorMode::Palette256, ColorMode::TrueColor));
+                         ::testing::Values(ColorMode::Ansi16, ColorMode::Palette256, ColorMode::TrueColor),
+                         modeName);
 
 // ---- Colours ----
 
@@ -321,56 +328,23 @@ TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {
 
 // ---- Byte budgets, under the fake clock ----
 
-// The title screen's logo: three rows of blocks and the signature, six colour slots that a
-// band of greys runs down and up.
-void drawTitleLogo(Screen& s, const std::array<int, 6>& slots) {
-  static const char* const kRows[6] = {"\xDB\xDF\xDB \xDB \xDB \xDB \xDC\xDF", "\xDB\xDB\xDF \xDB \xDB \xDB\xDB\xDF ",
-                                       "\xDF \xDF \xDF\xDF\xDF \xDF \xDF", "VETTOLA STUDIOS", "  PRODUCTIONS",
-                                       "     1998"};
-  for (int i = 0; i < 6; ++i) {
-    s.setColor(slots[i]);
-    s.locate(10 + i, i < 3 ? 30 : 28);
-    s.putLine(kRows[i]);
-  }
-}
-
-std::array<int, 6> titleFrame(int frame) {
-  static constexpr int kBand[5] = {8, 7, 15, 7, 8};
-  std::array<int, 6> slots{};
-  for (int s = 0; s < 6; ++s) {
-    const int k = frame - 2 - s;
-    slots[s] = k >= 0 && k <= 4 ? kBand[k] : 0;
-  }
-  if (frame == 8) slots[5] = 8;
-  return slots;
-}
-
 TEST(RendererBudget, OneTitleLogoCycleAtPalette256) {
   constexpr std::size_t kCycleBudget = 2600;
-  Rig rig(ColorMode::Palette256);
-  rig.screen.setColor(7, 0);
-  rig.screen.clear();
-  rig.present();
-  std::size_t bytes = 0;
-  std::array<int, 6> slots{};
-  int frame = 1, direction = 1;
-  for (int pass = 0; pass < 26; ++pass) {
-    if (frame == 13) {
-      direction = 2;
-    } else if (frame == 0) {
-      direction = 1;
-    } else {
-      slots = titleFrame(frame);
-      drawTitleLogo(rig.screen, slots);
-    }
-    frame += direction == 1 ? 1 : -1;
-    bytes += rig.present().size();
-    rig.expectTerminalMatches({});
-  }
-  EXPECT_EQ(frame, 1) << "one whole cycle";
+  constexpr int kPassesPerCycle = 26;  // 1…12, the turn at 13, 12…1, the turn at 0
+  Harness h;
+  h.console.setColor(7, 0);
+  h.console.clearScreen();
+  h.console.present();
+  const std::size_t before = h.term.output.size();
+  for (int pass = 0; pass < kPassesPerCycle; ++pass) logoPass(h.game, LogoInstance::Title);
+  const std::size_t bytes = h.term.output.size() - before;
+  EXPECT_EQ(h.game.logo.animFrame, 1) << "one whole cycle";
   RecordProperty("logo_cycle_bytes", std::to_string(bytes));
   std::printf("title logo cycle: %zu bytes\n", bytes);
   EXPECT_LE(bytes, kCycleBudget);
+  AnsiInterpreter term(ColorMode::Palette256);
+  ASSERT_NO_THROW(term.feed(h.term.output));
+  EXPECT_EQ(term.firstDifference(h.console.screen()), "");
 }
 
 TEST(RendererBudget, OneDissolveOverAFullTextScreen) {
