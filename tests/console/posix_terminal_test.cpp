@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -305,8 +306,9 @@ TEST_P(CrashSignal, RestoresThenDiesByTheSignal) {
     }
     if (sig == SIGABRT) std::abort();
     if (sig == SIGSEGV) {
-      int* volatile nowhere = nullptr;
-      *nowhere = 1;  // a real fault, not only a raised signal
+      // A real fault, not only a raised signal.
+      void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      *static_cast<volatile int*>(page) = 1;
     }
     std::raise(sig);
     return 0;
