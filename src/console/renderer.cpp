@@ -22,6 +22,9 @@ constexpr CellLook kClearedLook{0, 0xFF, 0xFF, 0};
 // Reprinting more unchanged cells than this never beats the longest cursor move (8 bytes).
 constexpr int kMaxReprintCells = 8;
 constexpr int kNoRoute = INT_MAX / 4;
+// How far along its row a cell's choice of pen is weighed, and what skipping a cell costs there.
+constexpr int kLookaheadCells = 12;
+constexpr int kShortSkip = 3;
 
 constexpr std::array<std::uint32_t, 16> kVgaRgb = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -398,7 +401,8 @@ class RenderPass {
     if (!p.known || p.pendingWrap || p.row != row || col <= p.col || col - p.col > kMaxReprintCells) return kNoRoute;
     int length = 0;
     for (int i = index - (col - p.col); i < index; ++i) {
-      const Way* w = fittingWay(waysOf(want_[i]), pen);
+      const Ways ways = waysOf(want_[i]);  // fittingWay points into it: keep it alive
+      const Way* w = fittingWay(ways, pen);
       if (!w) return kNoRoute;
       length += glyphLength(w->ch);
     }
@@ -406,11 +410,15 @@ class RenderPass {
   }
 
   void reprintUpTo(int index) {
-    while (cursorIndex() < index) putCell(cursorIndex(), *fittingWay(waysOf(want_[cursorIndex()]), r_.pen_));
+    while (cursorIndex() < index) {
+      const Ways ways = waysOf(want_[cursorIndex()]);
+      putCell(cursorIndex(), *fittingWay(ways, r_.pen_));
+    }
   }
 
   Choice evaluate(int index) const {
     Choice best;
+    int bestScore = kNoRoute;
     const Move move = shortestMove(rowOf(index), colOf(index));
     const int reprintBefore = reprintLength(index, r_.pen_);
     const Ways ways = waysOf(want_[index]);
@@ -430,9 +438,43 @@ class RenderPass {
         c.route = Choice::Route::ReprintAfter;
       }
       c.cost += route;
-      if (c.cost < best.cost) best = c;
+      // Between ways for one cell, what the pen leaves for the cell behind it decides too:
+      // a blank in a row of text is cheaper as a block than by two background changes.
+      const int score = c.cost + nextCellsCost(index, pen);
+      if (score < bestScore) {
+        best = c;
+        bestScore = score;
+      }
     }
     return best;
+  }
+
+  // A rough price of the rest of the row's changed cells near `index` with `pen` left as the
+  // way leaves it: each cell in its cheapest way from there, unchanged ones reprinted or skipped.
+  int nextCellsCost(int index, Renderer::Pen pen) const {
+    int cost = 0;
+    const int end = std::min(index + kLookaheadCells, (rowOf(index) - 1) * kCols + kCols - 1);
+    for (int i = index + 1; i <= end; ++i) {
+      const Ways ways = waysOf(want_[i]);
+      if (!pending_[i]) {
+        const Way* w = fittingWay(ways, pen);
+        cost += w ? glyphLength(w->ch) : kShortSkip;
+        continue;
+      }
+      int best = kNoRoute;
+      Renderer::Pen bestPen = pen;
+      for (int k = 0; k < ways.count; ++k) {
+        Renderer::Pen after = pen;
+        const int c = sgrLength(after, ways.way[k]) + glyphLength(ways.way[k].ch);
+        if (c < best) {
+          best = c;
+          bestPen = after;
+        }
+      }
+      cost += best;
+      pen = bestPen;
+    }
+    return cost;
   }
 
   // The cell under the cursor goes first when the pen already suits it: it costs its glyph.
@@ -441,7 +483,8 @@ class RenderPass {
     if (!p.known || p.pendingWrap) return false;
     const int index = cursorIndex();
     if (!pending_[index]) return false;
-    const Way* w = fittingWay(waysOf(want_[index]), r_.pen_);
+    const Ways ways = waysOf(want_[index]);
+    const Way* w = fittingWay(ways, r_.pen_);
     if (!w) return false;
     putCell(index, *w);
     return true;

@@ -30,6 +30,9 @@ void FakeTerminal::write(std::string_view bytes) {
 bool FakeTerminal::takeRedrawRequest() { return std::exchange(redraw_, false); }
 
 std::string FakeTerminal::read(std::optional<Duration> timeout) {
+  // The deadline is fixed when the wait begins; checks run on the way do not move it.
+  const bool timed = timeout.has_value();
+  const Duration deadline = clock_.now() + timeout.value_or(Duration::zero());
   for (;;) {
     if (!script_.empty() && script_.front().at <= clock_.now()) {
       Entry entry = std::move(script_.front());
@@ -42,7 +45,8 @@ std::string FakeTerminal::read(std::optional<Duration> timeout) {
     }
     if (script_.empty() && (!timeout || clock_.now() >= horizon)) throw ScriptEnded{};
     if (clock_.frozen) return "";
-    Duration until = timeout ? clock_.now() + *timeout : script_.front().at;
+    if (timed && clock_.now() >= deadline) return "";
+    Duration until = timed ? deadline : script_.front().at;
     if (!script_.empty()) until = std::min(until, script_.front().at);
     if (until >= horizon) throw ScriptEnded{};
     clock_.advance(until - clock_.now());
