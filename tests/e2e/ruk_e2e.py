@@ -35,6 +35,8 @@ MENU_TEXTS = {
     4: "10 VIIME VOITTAJAA",
     5: "     LOPETA",
 }
+# Index of each entry's first letter: a blank's colour says nothing.
+MENU_FIRST_LETTER = {k: 26 + len(t) - len(t.lstrip()) for k, t in MENU_TEXTS.items()}
 FAREWELL_LINES = [
     "RUK on VeK:n laatutuotantoa!",
     "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
@@ -353,8 +355,8 @@ def to_menu(p):
 def highlighted(p, cells=None):
     """The menu entries drawn in the colour of "M E N U" (colour 12)."""
     cells = cells or p.cells()
-    menu_fg = cells[9][32].fg
-    return [k for k, r in MENU_ROWS.items() if cells[r - 1][30].fg == menu_fg]
+    menu_fg = cells[9][31].fg  # the "M"
+    return [k for k, r in MENU_ROWS.items() if cells[r - 1][MENU_FIRST_LETTER[k]].fg == menu_fg]
 
 
 def wait_highlight(p, entry):
@@ -374,14 +376,16 @@ def choose(p, entry, current=1):
 def case_title_menu(a):
     with Pane(a.ruk) as p:
         p.run_ruk()
-        s = p.wait_for(is_title, "the title screen")
-        check(s[13][27:42] == "  PRODUCTIONS  ", "title signature line 2: %r" % s[13])
-        check(s[14][27:36] == "     1998", "title signature line 3: %r" % s[14])
-        check(p.stays(is_title, 0.5), "the title left by itself")
+        # The band of colour passes down the rows: each shows in its turn.
+        p.wait_for(is_title, "the title screen")
+        p.wait_text(14, 28, "  PRODUCTIONS")
+        p.wait_text(15, 28, "     1998")
+        p.wait_for(lambda s: s[9][29:41].strip() != "", "the logo on row 10")
+        check(p.stays(lambda s: not is_menu(s), 0.5), "the title left by itself")
         p.keys("Enter")  # consumed by the title: opens the menu, does not start entry 1
         s = p.wait_for(is_menu, "the main menu")
         check(s[8][24:37] == "        R U K" and s[9][24:38] == "       M E N U", "menu heading: %r %r" % (s[8], s[9]))
-        check(s[3][27:42] == "VETTOLA STUDIOS", "menu signature: %r" % s[3])
+        p.wait_text(4, 28, "VETTOLA STUDIOS")
         wait_highlight(p, 1)
         check(p.stays(is_menu, 0.5), "the title's Enter started entry 1")
         check(not p.cursor_visible(), "cursor visible on the menu")
@@ -418,7 +422,7 @@ def case_colors(a):
             to_menu(p)
             wait_highlight(p, 1)
             c = p.cells()
-            got = {14: c[8][32].fg, 12: c[9][32].fg, "hl": c[11][30].fg, 4: c[12][32].fg}
+            got = {14: c[8][32].fg, 12: c[9][31].fg, "hl": c[11][29].fg, 4: c[12][32].fg}
             check(got[14] == want[14] and got[12] == want[12] and got["hl"] == want[12] and got[4] == want[4],
                   "%s colours: got %s, want 14=%s 12=%s 4=%s" % (mode, got, want[14], want[12], want[4]))
             check(all(c[r][x].bg in (None, ("p", 0), ("p", 16), ("rgb", 0, 0, 0))
