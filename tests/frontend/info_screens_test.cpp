@@ -99,5 +99,53 @@ TEST(ComingGamesScreen, LowerOrUpperAEndsIt) {
   }
 }
 
+// Cells of rows 1–23 that the dissolve has eaten (a full block in black), and cells still showing text.
+bool eaten(const Cell& cell) { return cell.ch == 0xDB && cell.fg == 0; }
+
+int eatenCells(const Harness& h) {
+  int n = 0;
+  for (int r = 1; r <= 23; ++r) {
+    for (int c = 1; c <= 80; ++c) n += eaten(h.cell(r, c));
+  }
+  return n;
+}
+
+int standingCells(const Harness& h) {
+  int n = 0;
+  for (int r = 1; r <= 23; ++r) {
+    for (int c = 1; c <= 80; ++c) n += !eaten(h.cell(r, c)) && h.cell(r, c).ch != ' ' && h.cell(r, c).ch != 0;
+  }
+  return n;
+}
+
+// Each screen eats the one before it and only then clears; leaving, it is eaten in turn.
+TEST(InfoScreens, DissolveInOverTheScreenBeforeAndOutToTheMenu) {
+  struct Case {
+    SceneId scene;
+    const char* leaveKey;
+    void (*expectShown)(const Harness&);
+  };
+  const Case kCases[] = {{SceneId::Idea, "x", expectIdeaScreen}, {SceneId::ComingGames, "a", expectComingGamesScreen}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.scene));
+    Harness h;
+    for (int r = 1; r <= 25; ++r) {
+      h.console.locate(r, 1);
+      h.console.put(std::string(80, '#'));
+    }
+    checkAt(h, 400ms, [&] {
+      EXPECT_GT(eatenCells(h), 0);
+      EXPECT_GT(standingCells(h), 0) << "cleared instead of eaten";
+    });
+    checkAt(h, kShown, [&] { c.expectShown(h); });
+    h.term.typeAt(kFirstKey, c.leaveKey);
+    checkAt(h, kFirstKey + 400ms, [&] {
+      EXPECT_GT(eatenCells(h), 0);
+      EXPECT_GT(standingCells(h), 0) << "cleared instead of eaten";
+    });
+    EXPECT_EQ(h.runOne({c.scene}), Scene{SceneId::Menu});
+  }
+}
+
 }  // namespace
 }  // namespace ruk::test
