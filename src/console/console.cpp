@@ -11,7 +11,9 @@ namespace ruk {
 namespace {
 
 constexpr double kPauseTickRate = 582.6;          // rest ticks per second
-constexpr double kTimerTickSeconds = 65536.0 / 1193180.0;
+// The timer counts ticks of 65536/1193180 s and shows each tick's start in whole hundredths.
+constexpr std::int64_t kTimerTickCycles = 65536;
+constexpr std::int64_t kTimerCyclesPerSecond = 1193180;
 // Lets keys that were on their way when a failure came arrive, so the flush drops them.
 constexpr Duration kReportSettle = std::chrono::milliseconds(200);
 constexpr std::string_view kReportModule = "RUK     ";
@@ -45,8 +47,10 @@ Duration pauseDuration(int n) {
 }
 
 float timerFromSeconds(double secondsSinceMidnight) {
-  const double ticks = std::floor(secondsSinceMidnight / kTimerTickSeconds);
-  return static_cast<float>(ticks * kTimerTickSeconds);
+  const auto ticks = static_cast<std::int64_t>(
+      std::floor(secondsSinceMidnight * static_cast<double>(kTimerCyclesPerSecond) / kTimerTickCycles));
+  const std::int64_t hundredths = ticks * kTimerTickCycles * 100 / kTimerCyclesPerSecond;
+  return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
 Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
@@ -75,7 +79,7 @@ void Console::present() {
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
-void Console::pump(std::optional<Duration> timeout) {
+bool Console::pump(std::optional<Duration> timeout) {
   const std::string bytes = terminal_.read(timeout);
   if (!bytes.empty()) decoder_.feed(bytes);
   if (!decoder_.pending()) {
@@ -100,6 +104,7 @@ void Console::pump(std::optional<Duration> timeout) {
     }
     typeAhead_.push_back(std::move(key));
   }
+  return !bytes.empty();
 }
 
 bool Console::nextKey(Key& key) {
@@ -150,10 +155,10 @@ void Console::pause(std::string_view rest) {
   for (Duration now = clock_.now(); now < deadline; now = clock_.now()) pump(deadline - now);
 }
 
-void Console::idleUntil(Duration deadline) {
+bool Console::idleUntil(Duration deadline) {
   present();
   const Duration now = clock_.now();
-  if (now < deadline) pump(deadline - now);
+  return now < deadline && pump(deadline - now);
 }
 
 float Console::timerSeconds() { return timerFromSeconds(clock_.secondsSinceMidnight()); }
@@ -191,7 +196,9 @@ void Console::closingSteps() {
   screen_.put("Hit any key to return to system");
   cursorVisible_ = false;
   try {
-    idleUntil(clock_.now() + kReportSettle);
+    const Duration settled = clock_.now() + kReportSettle;
+    while (idleUntil(settled)) {
+    }
     typeAhead_.clear();
     decoder_.clear();
     pendingSince_.reset();

@@ -21,7 +21,8 @@ namespace ruk {
 // A "pN" rest: u = ⌊800/N⌋, u + ⌊u/2⌋ ticks of 1/582.6 s.
 int pauseTicks(int n);
 Duration pauseDuration(int n);
-// Time of day as the console's timer shows it: whole ticks of 65536/1193180 s since midnight.
+// Time of day as the console's timer shows it: seconds since midnight to hundredths, moving on
+// in whole ticks of 65536/1193180 s.
 float timerFromSeconds(double secondsSinceMidnight);
 
 class Console {
@@ -52,8 +53,8 @@ class Console {
   // Sends what changed to the terminal; waits call it themselves.
   void present();
   // Presents, then waits until `deadline` (on the clock) or input, whichever is first;
-  // input that comes is kept for readKey.
-  void idleUntil(Duration deadline);
+  // input that comes is kept for readKey. True when input cut the wait short.
+  bool idleUntil(Duration deadline);
   Duration now() { return clock_.now(); }
 
   // The report of a program-ending failure, its wait for one key, and the program end.
@@ -70,7 +71,8 @@ class Console {
 
  private:
   // Reads what the terminal has within `timeout` and decodes it; handles Break and Suspend.
-  void pump(std::optional<Duration> timeout);
+  // True when bytes came.
+  bool pump(std::optional<Duration> timeout);
   bool nextKey(Key& key);
   // The next key of any kind, waiting as long as it takes.
   Key waitAnyKey();

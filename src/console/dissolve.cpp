@@ -21,20 +21,29 @@ constexpr int kDissolveRows = 23;
 
 }  // namespace
 
+DissolveCell nextDissolveCell(Random& random, float timer) {
+  random.randomize(timer);
+  DissolveCell cell;
+  cell.row = static_cast<int>(std::floor(double(random.rnd()) * kDissolveRows)) + 1;
+  cell.col = static_cast<int>(std::floor(double(random.rnd()) * kCols)) + 1;
+  return cell;
+}
+
 void dissolve(Console& console) {
   const Duration start = console.now();
   int pass = 0;
   for (int frame = 1; frame <= kDissolveFrames; ++frame) {
     const int passesBy = kDissolvePasses * frame / kDissolveFrames;
     for (; pass < passesBy; ++pass) {
-      console.randomize(console.timerSeconds());
-      const int row = static_cast<int>(std::floor(double(console.rnd()) * kDissolveRows)) + 1;
-      const int col = static_cast<int>(std::floor(double(console.rnd()) * 80)) + 1;
-      console.locate(row, col);
+      const DissolveCell cell = nextDissolveCell(console.random(), console.timerSeconds());
+      console.locate(cell.row, cell.col);
       console.setColor(0);
       console.putLine("\xDB");
     }
-    console.idleUntil(start + kDissolveTime * frame / kDissolveFrames);
+    // Keys typed meanwhile wait in the type-ahead; they must not hurry the effect along.
+    const Duration frameEnd = start + kDissolveTime * frame / kDissolveFrames;
+    while (console.idleUntil(frameEnd)) {
+    }
   }
 }
 

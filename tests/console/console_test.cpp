@@ -11,6 +11,7 @@ TEST(FailureReport, TextLayoutAndClosingSteps) {
   h.console.setColor(10, 1);
   h.console.locate(5, 30);
   h.term.type("early");  // dropped: only a key pressed after the report counts
+  h.term.typeAt(std::chrono::milliseconds(100), "late");  // on its way while the report settles
   h.term.typeAt(std::chrono::seconds(3), "k");
   h.console.reportFailure(Failure("File not found", 0x0035'0012));
   EXPECT_EQ(h.row(6), "File not found in module RUK      at address 0035:0012");

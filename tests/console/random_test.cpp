@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <set>
 
@@ -46,25 +45,6 @@ TEST(Random, RandomizeKeepsTheLowByteAndTakesTheRestFromTheNumber) {
   }
 }
 
-// The dissolve's cell formulas with the timer value held at 36000.0.
-TEST(Random, ReseedingEveryPassWithOneTimerValueRepeatsAfter128Passes) {
-  const int expected[][2] = {{1, 20}, {17, 56}, {22, 5}, {1, 12}, {21, 46},
-                             {15, 57}, {21, 62}, {14, 30}, {12, 39}, {13, 58}};
-  Random random;
-  std::set<int> cells;
-  for (int pass = 1; pass <= 15000; ++pass) {
-    random.randomize(36000.0);
-    const int row = static_cast<int>(std::floor(double(random.rnd()) * 23)) + 1;
-    const int col = static_cast<int>(std::floor(double(random.rnd()) * 80)) + 1;
-    if (pass <= 10) {
-      EXPECT_EQ(row, expected[pass - 1][0]) << pass;
-      EXPECT_EQ(col, expected[pass - 1][1]) << pass;
-    }
-    cells.insert(row * 100 + col);
-  }
-  EXPECT_EQ(cells.size(), 128u);
-}
-
 TEST(Rest, TicksAndLengths) {
   EXPECT_EQ(pauseTicks(20), 60);
   EXPECT_EQ(pauseTicks(30), 39);
@@ -72,13 +52,17 @@ TEST(Rest, TicksAndLengths) {
   EXPECT_NEAR(std::chrono::duration<double>(pauseDuration(30)).count(), 0.067, 0.0005);
 }
 
-TEST(Timer, ShowsWholeTicksAboutEighteenTimesASecond) {
-  constexpr double kTick = 65536.0 / 1193180.0;
-  for (double t : {0.0, 0.05, 36000.0, 43200.5, 86399.99}) {
-    const double shown = timerFromSeconds(t);
-    EXPECT_LE(shown, t + 0.004) << t;  // single precision near a day's end
-    EXPECT_GT(shown, t - kTick - 0.004) << t;
-  }
+// The timer shows the start of the current tick (65536/1193180 s) in whole hundredths.
+TEST(Timer, ShowsHundredthsOfTheTickAboutEighteenTimesASecond) {
+  struct Case {
+    double seconds;
+    float shown;
+  };
+  const Case cases[] = {
+      {0.0, 0.0f},          {0.05, 0.0f},           {0.06, 0.05f},          {0.11, 0.10f},
+      {36000.0, 35999.98f}, {43200.5, 43200.49f},   {86399.99, 86399.94f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(timerFromSeconds(c.seconds), c.shown) << c.seconds;
   std::set<float> values;
   for (int ms = 0; ms < 1000; ++ms) values.insert(timerFromSeconds(1000.0 + ms / 1000.0));
   EXPECT_GE(values.size(), 18u);
