@@ -1,5 +1,7 @@
 #include "console/line_input.hpp"
 
+#include <vector>
+
 #include "console/console.hpp"
 
 namespace ruk {
@@ -34,17 +36,18 @@ std::optional<std::string> lineValue(std::string_view typed) {
 }
 
 // One line being edited on the screen model. The text starts at the cursor where input began
-// and runs on over the following rows; scrolling moves its start up with the window.
+// and runs on in pieces of one row each, placed by the line-end rule; scrolling moves the pieces
+// in the window up with it.
 class Console::LineEditor {
  public:
   explicit LineEditor(Console& console)
-      : console_(console), screen_(console.screen_), startRow_(screen_.row()), startCol_(screen_.col()) {
+      : console_(console), screen_(console.screen_), startCol_(screen_.col()) {
     // Input that begins behind a full row begins on the next one.
     if (startCol_ > kCols) {
       screen_.lineEnd();
-      startRow_ = screen_.row();
       startCol_ = 1;
     }
+    pieceRows_.push_back(screen_.row());
   }
 
   // Applies one key; true when the key was Enter.
@@ -79,7 +82,7 @@ class Console::LineEditor {
   // Leaves the screen cursor right behind the typed text, where a line end or "*Break*" goes.
   void cursorBehindText() {
     if (text_.empty()) {
-      screen_.locate(startRow_, startCol_);
+      screen_.locate(pieceRows_.front(), startCol_);
       return;
     }
     const std::size_t last = text_.size() - 1;
@@ -159,23 +162,29 @@ class Console::LineEditor {
     }
   }
 
-  // Moves the screen cursor to the cell of character `i`, scrolling the window when the line
-  // runs on below row 24.
+  // Moves the screen cursor to the cell of character `i`. A new piece begins where a line end
+  // from the last one leads: the next row, or row 24 with the window scrolled (row 25 stays).
   void place(std::size_t i) {
     const int offset = startCol_ - 1 + static_cast<int>(i);
-    auto rowOf = [&] { return startRow_ + offset / kCols; };
-    while (rowOf() > kWindowRows && rowOf() != startRow_) {
-      screen_.locate(kWindowRows);
+    const auto piece = static_cast<std::size_t>(offset / kCols);
+    while (pieceRows_.size() <= piece) {
+      const int last = pieceRows_.back();
+      screen_.locate(last);
       screen_.lineEnd();
-      --startRow_;
+      if (last >= kWindowRows) {
+        for (int& row : pieceRows_) {
+          if (row <= kWindowRows) --row;
+        }
+      }
+      pieceRows_.push_back(screen_.row());
     }
-    screen_.locate(rowOf(), offset % kCols + 1);
+    screen_.locate(pieceRows_[piece], offset % kCols + 1);
   }
 
   Console& console_;
   Screen& screen_;
-  int startRow_;
   int startCol_;
+  std::vector<int> pieceRows_;  // at most five: 255 characters from column 80
   std::string text_;
   std::size_t cursor_ = 0;
   bool insert_ = false;

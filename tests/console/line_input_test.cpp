@@ -118,6 +118,19 @@ TEST_F(LineInput, LongLineRunsOverRowsAndScrollsAtTheBottom) {
   EXPECT_EQ(h.console.screen().row(), 24);
 }
 
+// From row 25 the text runs on at row 24 after one scroll, and row 25 keeps its first piece.
+TEST_F(LineInput, LineFromRow25RunsOnInTheWindow) {
+  h.console.locate(20, 1);
+  h.console.put("mark");
+  h.console.locate(25, 1);
+  h.term.type(std::string(100, 'y') + std::string(25, '\b') + "\r");
+  EXPECT_EQ(h.console.readLine(), std::string(75, 'y'));
+  EXPECT_EQ(h.row(25), std::string(75, 'y'));
+  EXPECT_EQ(h.row(18), "mark") << "one scroll for the second piece, one for Enter";
+  for (int r = 19; r <= 24; ++r) EXPECT_EQ(h.row(r), "") << r;
+  EXPECT_EQ(h.console.screen().row(), 24);
+}
+
 TEST_F(LineInput, CursorShowsOnlyWhileTheLineIsRead) {
   h.term.at(std::chrono::milliseconds(10), [&] {
     EXPECT_NE(h.term.output.rfind("\x1b[?25h"), std::string::npos);
