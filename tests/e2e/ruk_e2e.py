@@ -178,6 +178,7 @@ class Pane:
             "TMUX_TMPDIR": self.dir,
         }
         self.started = False
+        self.watchdog = None
 
     # --- tmux ---------------------------------------------------------------------------
 
@@ -197,6 +198,7 @@ class Pane:
             if k != "TERM":
                 env_args += ["-e", "%s=%s" % (k, v)]
         shell = "env PS1='%s' sh -i" % PROMPT
+        self.start_watchdog()
         subprocess.run(["tmux", "-L", self.socket, "-f", conf, "new-session", "-d", "-s", "e2e",
                         "-x", str(COLS), "-y", str(ROWS), "-c", self.dir] + env_args +
                        [shell, ";", "set", "-gw", "window-size", "manual"],
@@ -207,9 +209,22 @@ class Pane:
         check(size == "%dx%d" % (COLS, ROWS), "pane is %s, not 80x25" % size)
         self.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the shell prompt")
 
+    def start_watchdog(self):
+        """A test killed on its timeout runs no cleanup: this helper, in a session of its own,
+        waits for the test's end (its pipe closes however the test dies) and then ends the
+        tmux server, and ruk with it, and removes the folder."""
+        self.watchdog = subprocess.Popen(
+            ["sh", "-c", 'cat >/dev/null; tmux -L "$1" kill-server 2>/dev/null; rm -rf "$2"',
+             "watchdog", self.socket, self.dir],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=self.server_env, start_new_session=True)
+
     def close(self):
         if self.started:
             self.tmux("kill-server", check_rc=False)
+        if self.watchdog:
+            self.watchdog.stdin.close()
+            self.watchdog.wait(timeout=10)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def __enter__(self):
@@ -250,13 +265,17 @@ class Pane:
     def wait_exit(self, timeout=WAIT_SECONDS):
         """Waits for ruk to end and the shell prompt to come back; returns the exit status."""
         self.wait_for(lambda s: os.path.exists(self.path("rc.txt")), "ruk to exit", timeout)
-        # The game leaves its screen standing, so the prompt is found by the cursor behind it.
-        def prompt_at_cursor(s):
-            x, y = self.cursor()
-            return x == len(PROMPT) and s[y][:len(PROMPT)] == PROMPT
-        self.wait_for(prompt_at_cursor, "the shell prompt after ruk")
+        self.wait_for(self.prompt_at_cursor, "the shell prompt after ruk")
         with open(self.path("rc.txt")) as f:
             return int(f.read())
+
+    def prompt_at_cursor(self, s):
+        """The game leaves its screen standing, so the prompt is found by the cursor behind it."""
+        x, y = self.cursor()
+        return x == len(PROMPT) and s[y][:len(PROMPT)] == PROMPT
+
+    def resize(self, cols, rows):
+        self.tmux("resize-window", "-t", "e2e", "-x", str(cols), "-y", str(rows))
 
     def end_report(self, timeout=WAIT_SECONDS):
         """Answers "Hit any key to return to system" and returns the exit status. Keys typed in
@@ -335,6 +354,15 @@ class Pane:
 
 
 # --- steps shared by the cases ---------------------------------------------------------
+
+def process_state(pid):
+    """The state letter of a process ("T" stopped), or "gone"."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return "gone"
+
 
 def is_title(s):
     return s[12][27:42] == "VETTOLA STUDIOS"
@@ -603,19 +631,99 @@ def case_break_in_name(a):
         p.check_restored()
 
 
+def case_small_window(a):
+    """Below 80x25 one plain line asks for more room; enlarged, the game goes on where it was."""
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        p.keys("Down", "Down")
+        wait_highlight(p, 3)
+        for cols, rows in [(80, 24), (79, 25)]:
+            p.resize(cols, rows)
+            want = "RUK needs a window of at least 80×25; this one is %d×%d. Enlarge it to go on." % (cols, rows)
+            s = p.wait_for(lambda s: s[0].rstrip() == want, "the request for a larger window")
+            check(all(r.strip() == "" for r in s[1:rows]), "more than the one line:\n" + "\n".join(s))
+            check(p.stays(lambda s: s[0].rstrip() == want, 0.3), "the game drew over the request")
+            p.resize(COLS, ROWS)
+            p.wait_for(is_menu, "the menu once enlarged")
+            p.wait_text(4, 28, "VETTOLA STUDIOS")
+            wait_highlight(p, 3)
+            check(not any("RUK needs a window" in r for r in p.screen()), "the request stayed on screen")
+        p.keys("Down")  # the game still takes keys
+        wait_highlight(p, 4)
+        p.keys("C-c")
+        p.wait_anywhere(r"\*Break\*")
+        check(p.end_report() == 0, "exit status after the break")
+        p.check_restored()
+
+
+def case_suspend(a):
+    """Ctrl+Z gives the shell its terminal back as it was; fg brings back the whole screen."""
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        pid = p.pid()
+        p.keys("Down")
+        wait_highlight(p, 2)
+        p.keys("C-z")
+        p.wait_for(lambda st: st == "T", "ruk to stop", source=lambda: process_state(pid))
+        p.wait_for(lambda s: p.prompt_at_cursor(s), "the shell prompt while suspended")
+        check(p.cursor_visible(), "cursor hidden while suspended")
+        p.type("stty -g > stty.suspended")
+        p.keys("Enter")
+        p.wait_for(lambda s: os.path.exists(p.path("stty.suspended")) and p.prompt_at_cursor(s),
+                   "stty at the prompt")
+        with open(p.path("stty.before")) as f, open(p.path("stty.suspended")) as g:
+            before, during = f.read(), g.read()
+        check(before == during, "terminal modes while suspended:\n before %s during %s" % (before, during))
+        p.type("fg")
+        p.keys("Enter")
+        # A full redraw: the menu, the logo and nothing of what the shell wrote meanwhile.
+        s = p.wait_for(lambda s: is_menu(s) and s[3][27:42] == "VETTOLA STUDIOS" and
+                       not any("stty" in r or PROMPT.strip() in r for r in s), "the whole menu after fg")
+        check(process_state(pid) != "T", "ruk still stopped after fg")
+        wait_highlight(p, 2)
+        check(not p.cursor_visible(), "cursor visible after fg")
+        p.keys("Down")
+        wait_highlight(p, 3)
+        p.keys("C-c")
+        p.wait_anywhere(r"\*Break\*")
+        check(p.end_report() == 0, "exit status after the break")
+        p.check_restored()
+
+
 def signal_case(sig):
     def run(a):
         with Pane(a.ruk) as p:
             to_menu(p)
             os.kill(p.pid(), sig)
             rc = p.wait_exit()
-            check(rc != 0, "exit status 0 after %s" % signal.Signals(sig).name)
+            # Ended as killed by the signal, once the terminal is put back.
+            check(rc == 128 + sig, "exit status %d after %s" % (rc, signal.Signals(sig).name))
             p.check_restored()
     return run
 
 
+def play_installed(prefix, names):
+    """The installed game, with the supplied file copied in by the manual page's command, lists
+    the supplied names under menu entry 4."""
+    with Pane(os.path.join(prefix, "bin/ruk")) as p:
+        p.type("cp %s/share/ruk/ruk.vek ." % prefix)
+        p.keys("Enter")
+        p.wait_for(lambda s: os.path.exists(p.path("ruk.vek")) and p.prompt_at_cursor(s), "the copy")
+        to_menu(p)
+        choose(p, 4)
+        p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
+        p.wait_for(lambda s: [s[8 + k][19:19 + len(n) + 1] for k, n in enumerate(names)] ==
+                   [n + " " for n in names], "the supplied names")
+        p.keys("Enter")
+        p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
+        p.keys("C-c")
+        p.wait_anywhere(r"\*Break\*")
+        check(p.end_report() == 0, "exit status after the break")
+        p.check_restored()
+
+
 def case_install(a):
-    check(a.build, "--build is needed")
+    check(a.build and a.source, "--build and --source are needed")
     prefix = tempfile.mkdtemp(prefix="ruk-install-")
     try:
         r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
@@ -627,6 +735,13 @@ def case_install(a):
         with open(os.path.join(prefix, "share/ruk/ruk.vek"), "rb") as f:
             lines = f.read().split(b"\r\n")
         check(len(lines) == 11 and lines[10] == b"", "the supplied ruk.vek is not ten CR LF lines")
+        with open(os.path.join(a.source, "data/ruk.vek"), "rb") as f:
+            check(b"\r\n".join(lines) == f.read(), "the installed ruk.vek differs from data/ruk.vek")
+        with open(os.path.join(a.source, "doc/ruk.6"), "rb") as f, \
+                open(os.path.join(prefix, "share/man/man6/ruk.6"), "rb") as g:
+            check(f.read() == g.read(), "the installed ruk.6 differs from doc/ruk.6")
+        if shutil.which("tmux"):
+            play_installed(prefix, [n.decode("cp437") for n in lines[:10]])
         if shutil.which("groff"):
             r = subprocess.run(["groff", "-man", "-ww", "-z", os.path.join(prefix, "share/man/man6/ruk.6")],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
@@ -647,6 +762,9 @@ CASES = {
     "break_in_name": case_break_in_name,
     "sigterm": signal_case(signal.SIGTERM),
     "sighup": signal_case(signal.SIGHUP),
+    "sigint": signal_case(signal.SIGINT),
+    "small_window": case_small_window,
+    "suspend": case_suspend,
     "install": case_install,
 }
 
@@ -657,6 +775,7 @@ def main():
     ap.add_argument("--fixture")
     ap.add_argument("--build")
     ap.add_argument("--cmake")
+    ap.add_argument("--source")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
     if a.case != "install":
