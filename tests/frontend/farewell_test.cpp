@@ -93,5 +93,19 @@ TEST(FarewellScreen, EachRollShowsItsLine) {
   }
 }
 
+// The roll is drawn from the clock as it stands after the dissolve, not as the scene began.
+// Start state 80 comes through the dissolve with low bits 0. Reseeded at 10:00:00 (the timer
+// reads 35999.98 then) that gives roll 3; at midnight, where the scene began, roll 8 (computed
+// from the formulas).
+TEST(FarewellScreen, ReseedsFromTheClockAfterTheDissolve) {
+  Harness h;
+  h.clock.frozen = true;
+  h.clock.midnightOffset = 0.0;
+  h.console.random().setState(80);
+  h.term.at(Duration::zero(), [&] { h.clock.midnightOffset = 36000.0; });  // during the dissolve's first wait
+  ASSERT_EQ(h.run({SceneId::Farewell}), 0);
+  EXPECT_EQ(h.row(5), "    " + std::string(kLines[2]));
+}
+
 }  // namespace
 }  // namespace ruk::test
