@@ -354,14 +354,13 @@ class WinnersLock {
   explicit WinnersLock(const std::string& target) {
     const WinnersFileCalls& calls = winnersFileCalls();
     const std::string path = target + std::string(kLockSuffix);
-    const int fd = calls.open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, kNewFileMode);
-    if (fd < 0) {
-      const int err = errno;
-      // A folder we may not write in: the save will be refused anyway, so no winner can be
-      // lost, and the load still reports what is wrong in its own words.
-      if (err == EACCES || err == EPERM || err == EROFS) return;
-      throw Failure(saveMessage(err), winners_location::kLock);
-    }
+    // Non-blocking, so a FIFO of that name cannot hang the game.
+    const int fd =
+        calls.open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode);
+    // No lock file to be had (a folder we may not write in, no free handle, a directory of that
+    // name, ...): go on unlocked, as the game always did. The lock must add no failure of its
+    // own; the load and the save still report what is wrong in their own words.
+    if (fd < 0) return;
     fd_ = std::make_unique<Fd>(fd);
     while (calls.flock(fd, LOCK_EX) != 0) {
       const int err = errno;

@@ -66,7 +66,6 @@ inline constexpr std::uint32_t kSaveCreate = 0x4F10'0120;
 inline constexpr std::uint32_t kSaveWrite = 0x4F10'0130;
 inline constexpr std::uint32_t kSaveSync = 0x4F10'0140;
 inline constexpr std::uint32_t kSaveRename = 0x4F10'0150;
-inline constexpr std::uint32_t kLock = 0x4F10'0210;
 }  // namespace winners_location
 
 }  // namespace ruk

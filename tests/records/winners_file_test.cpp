@@ -421,6 +421,48 @@ TEST_F(WinnersFileTest, ARealShortWriteIsDiskFullAndKeepsTheOldFile) {
   EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
 }
 
+// The lock is the game's own addition: when its file cannot be had, the record goes on
+// unlocked and reports only what the winners file itself gives.
+TEST_F(WinnersFileTest, NoLockFileToBeHadStillRecords) {
+  const auto recordsInAChild = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(10);  // a lock open that blocks must fail the test, not hang it
+      try {
+        recordWinner(h.game, "Pekka");
+        ::_exit(0);
+      } catch (...) {
+        ::_exit(1);
+      }
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const fs::path lock = dir / "ruk.vek.lock";
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"a directory of that name", [&] { fs::create_directory(lock); }},
+      {"a FIFO of that name", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+      {"no free file handle", [&] { gInjectedErrno = EMFILE; }},
+      {"the folder went away", [&] { gInjectedErrno = ENOENT; }},
+  };
+  for (const auto& c : cases) {
+    write(lines(0, 10));
+    fs::remove_all(lock);
+    gInjectedErrno = 0;
+    c.arrange();
+    winnersFileCalls().open = [](const char* p, int flags, mode_t mode) {
+      if (gInjectedErrno != 0 && std::string_view(p).ends_with(".lock")) return errno = gInjectedErrno, -1;
+      return ::open(p, flags, mode);
+    };
+    EXPECT_TRUE(recordsInAChild()) << c.what;
+    winnersFileCalls() = realWinnersFileCalls();
+    EXPECT_EQ(read(), "Pekka\r\n" + lines(0, 9)) << c.what;
+  }
+}
+
 TEST_F(WinnersFileTest, GamesRecordingAtOnceLoseNoWinner) {
   constexpr int kGames = 9;
   write(lines(0, 10));
