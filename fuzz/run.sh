@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a while over a copy of its seed corpus (the repository's corpus
-# is not grown); fails on the first crash.
+# Builds the fuzz targets with clang (configuring <build-dir> first if needed), then runs each
+# for a while over a copy of its seed corpus (the repository's corpus is not grown); fails on
+# the first crash.
 # Usage: fuzz/run.sh <build-dir> <seconds-per-target>
 set -euo pipefail
 if [ $# -ne 2 ]; then
@@ -13,6 +14,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$here/.." -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DRUK_FUZZ=ON -DRUK_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target fuzz_winners fuzz_keys fuzz_readline >/dev/null
+
 for target in fuzz_winners fuzz_keys fuzz_readline; do
   binary=$build/fuzz/$target
   if [ ! -x "$binary" ]; then
@@ -24,7 +31,7 @@ for target in fuzz_winners fuzz_keys fuzz_readline; do
   cp "$here/corpus/$target/"* "$corpus/"
   echo "== $target: ${seconds}s"
   if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$work/artifacts-$target/" "$corpus" >"$work/$target.log" 2>&1; then
+       -artifact_prefix="$work/artifacts-$target/" "$corpus" </dev/null >"$work/$target.log" 2>&1; then
     tail -n 60 "$work/$target.log" >&2
     for crash in "$work/artifacts-$target/"*; do
       [ -e "$crash" ] || continue
