@@ -260,6 +260,19 @@ void realBinary(const std::string& binary) {
        "< 5 ms", median < kFirstFrameBudget);
   line("start to first frame (worst)", fmt("%.2f ms", firsts.back() * 1e3), "", true);
 
+  {
+    // The same cycle as under the fake clock, counted off the real loop's wire by time.
+    PtyChild title(binary, dir.path);
+    title.waitFor("VETTOLA", 0);
+    title.drain(0.5);
+    const std::size_t from = title.size();
+    constexpr int kCycles = 2;
+    title.drain(kCycles * kFullCyclePasses * Seconds(pauseDuration(20)).count());
+    const std::size_t cycle = (title.size() - from) / kCycles;
+    line("bytes per title logo cycle, real binary", std::to_string(cycle) + " B", "<= 2600 B",
+         cycle <= kTitleCycleBudget);
+  }
+
   PtyChild child(binary, dir.path);
   child.waitFor("VETTOLA", 0);
   child.sendAndWait("x", "LOPETA");
@@ -271,6 +284,7 @@ void realBinary(const std::string& binary) {
   child.send("\x1b[B");
   child.drain(0.3);
   double dissolveWall = 0;
+  const std::size_t beforeDissolve = child.size();
   const double dissolve = child.cpuShare([&] {
     const auto t0 = Steady::now();
     child.sendAndWait("\r", "tahansa!!");
@@ -278,6 +292,8 @@ void realBinary(const std::string& binary) {
   });
   line("CPU, dissolve (" + fmt("%.2f s", dissolveWall) + ")", percent(dissolve), "", true);
   child.drain(0.2);
+  line("bytes, dissolve + next screen, real binary", std::to_string(child.size() - beforeDissolve) + " B", "",
+       true);
   const double still = child.cpuShare([&] { child.drain(kCpuWindow); });
   line("CPU, static wait (coming-games screen)", percent(still), "< 0.1 %", still < kStaticCpuBudget);
 
@@ -408,7 +424,9 @@ void winnersFile() {
   }
   line("recordWinner mean (load, shift, save, fsync)", fmt("%.3f ms", sum / kRecords * 1e3), "", true);
   line("recordWinner worst", fmt("%.3f ms", worst * 1e3), "", true);
-  line("recordWinner bytes written", std::to_string(fs::file_size(game.winnersPath)) + " B", "", true);
+  // Each record writes the whole file once, into a temporary file renamed over the old one.
+  line("recordWinner bytes written (the whole file)", std::to_string(fs::file_size(game.winnersPath)) + " B", "",
+       true);
 }
 
 }  // namespace
