@@ -17,7 +17,15 @@ TEST(MatchFlow, DeclineKeepsThePlayerAndTheLastTakeEndsTheMatch) {
   m.blocks.fill(0);
   m.blocks[1] = m.blocks[2] = 33;  // row 2 full, nothing else
 
-  h.term.keys({"2", "1"}, 1s);      // Anna takes one of two
+  h.term.keys({"2"}, 1s);
+  h.term.at(1500ms, [&] {
+    EXPECT_EQ(h.row(16), "                   Montako tältä riviltä otetaan pois? [1/2]");
+    EXPECT_EQ(h.cell(8, 40).fg, 29);
+    EXPECT_EQ(h.row(1), "RUK - Vettola Studios productions 1998 - VUOROSSA : Anna") << "asked over the turn screen";
+    EXPECT_EQ(h.row(15), "                         Valitse rivi, ANNA...");
+    EXPECT_EQ(h.text(20, 28, 15), "VETTOLA STUDIOS");
+  });
+  h.term.keys({"1"}, 500ms);        // Anna takes one of two
   h.term.keys({"2", "n"}, 1s);      // Pekka declines the last one...
   h.term.at(4500ms, [&] {
     EXPECT_EQ(m.currentPlayer, 2);

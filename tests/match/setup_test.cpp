@@ -4,11 +4,25 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "match/scenes.hpp"
 #include "support/harness.hpp"
 
 namespace ruk::test {
 namespace {
+
+// The text at (r, c), every cell of it in `fg` on black: this scene never sets a background.
+::testing::AssertionResult shows(const Harness& h, int r, int c, std::string_view utf8, int fg) {
+  const int len = static_cast<int>(utf8ToCp437(utf8).size());
+  if (h.text(r, c, len) != utf8) return ::testing::AssertionFailure() << "row " << r << ": " << h.row(r);
+  for (int i = c; i < c + len; ++i) {
+    if (h.cell(r, i).fg != fg || h.cell(r, i).bg != 0) {
+      return ::testing::AssertionFailure() << "row " << r << " col " << i << " is " << int(h.cell(r, i).fg) << " on "
+                                           << int(h.cell(r, i).bg);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // The screen as the player sees it at a moment while the scene waits for the key that follows.
 TEST(StartMatch, WalksThroughGreetingNamesAndTitleCard) {
@@ -17,53 +31,55 @@ TEST(StartMatch, WalksThroughGreetingNamesAndTitleCard) {
   auto note = [&](std::string what) { seen.push_back(std::move(what)); };
 
   h.term.at(5s, [&] {
-    EXPECT_EQ(h.text(11, 28, 28), "Tervetuloa RUK-pelin pariin!");
-    EXPECT_EQ(h.cell(11, 28).fg, 15);
+    EXPECT_TRUE(shows(h, 11, 28, "Tervetuloa RUK-pelin pariin!", 15));
     note("greeting");
   });
   h.term.typeAt(6s, " ");
   h.term.at(9s, [&] {
-    EXPECT_EQ(h.text(5, 10, 28), "Pelaaja 1, kirjoita nimesi: ");
-    EXPECT_EQ(h.cell(5, 10).fg, 4);
+    EXPECT_TRUE(shows(h, 5, 10, "Pelaaja 1, kirjoita nimesi: ", 4)) << "ends in a written space";
     EXPECT_EQ(h.row(11), "") << "the greeting is cleared";
     note("first prompt");
   });
   h.term.typeAt(10s, "anna\r");
   h.term.at(14s, [&] {
-    EXPECT_EQ(h.text(5, 39, 4), "anna");
-    EXPECT_EQ(h.cell(5, 39).fg, 12);
+    EXPECT_TRUE(shows(h, 5, 39, "anna", 12));
     EXPECT_EQ(h.row(7), "         Se on hyvä nimi!");
-    EXPECT_EQ(h.cell(7, 10).fg, 11);
+    EXPECT_TRUE(shows(h, 7, 10, "Se on hyvä nimi!", 11));
     note("first remark");
   });
   h.term.typeAt(15s, " ");
   h.term.at(19s, [&] {
     EXPECT_EQ(h.row(4), "         Psst! 1:sen nimi oli ANNA!");
-    EXPECT_EQ(h.cell(4, 10).fg, 15);
+    EXPECT_TRUE(shows(h, 4, 10, "Psst! 1:sen nimi oli ANNA!", 15));
     EXPECT_EQ(h.row(5), "         Pelaaja 2, kirjoita nimesi:");
+    EXPECT_TRUE(shows(h, 5, 10, "Pelaaja 2, kirjoita nimesi:", 4));
+    EXPECT_EQ(h.cell(5, 37).fg, 11) << "no trailing space here: the clear's colour stands";
     EXPECT_EQ(h.row(7), "") << "cleared without a dissolve";
     note("second prompt");
   });
   h.term.typeAt(20s, "Pekka\r");
   h.term.at(24s, [&] {
+    EXPECT_TRUE(shows(h, 5, 39, "Pekka", 12));
     EXPECT_EQ(h.row(7), "         Sekin on hyvä nimi!");
+    EXPECT_TRUE(shows(h, 7, 10, "Sekin on hyvä nimi!", 11));
     EXPECT_EQ(h.row(8), "");
     note("second remark");
   });
   h.term.typeAt(25s, " ");
   h.term.at(29s, [&] {
     EXPECT_EQ(h.row(8), "THANX 4 THE NAMEZ!");
-    EXPECT_EQ(h.cell(8, 1).fg, 10);
+    EXPECT_TRUE(shows(h, 8, 1, "THANX 4 THE NAMEZ!", 10));
+    EXPECT_EQ(h.cell(8, 19).fg, 11) << "nothing written behind the line";
     EXPECT_EQ(h.row(7), "         Sekin on hyvä nimi!");
     note("thanks");
   });
   h.term.typeAt(30s, " ");
   h.term.at(34s, [&] {
-    EXPECT_EQ(h.text(10, 10, 36), "TO THE GAME OF THE GAME OF THE GAME!");
-    EXPECT_EQ(h.cell(10, 10).fg, 9);
+    EXPECT_TRUE(shows(h, 10, 10, "TO THE GAME OF THE GAME OF THE GAME!", 9));
     note("title card");
   });
   h.term.typeAt(35s, " ");
+  h.term.typeAt(35s + pauseDuration(30) * 3, "5");  // typed while the arrow grows
 
   const auto next = h.runOne({SceneId::StartMatch});
   ASSERT_TRUE(next.has_value());
@@ -72,6 +88,7 @@ TEST(StartMatch, WalksThroughGreetingNamesAndTitleCard) {
                                             "second remark", "thanks", "title card"}));
   EXPECT_EQ(h.clock.now(), 35s + pauseDuration(30) * 29) << "the arrow's 29 rests of p30, nothing else";
   EXPECT_EQ(h.row(10), "") << "the screen is cleared for the board";
+  EXPECT_EQ(h.console.readKey(), "5") << "the arrow polls no key: it waits for the turn screen";
 
   const MatchState& m = h.game.match;
   EXPECT_EQ(m.player1Name, "anna") << "stored as typed";
@@ -116,6 +133,11 @@ TEST(StartMatch, TitleCardIsDrawnOverTheDissolvesLeftovers) {
   const std::string thanks = "THANX 4 THE NAMEZ!";
   for (int i = 0; i < static_cast<int>(thanks.size()); ++i) kept += h.cell(8, 1 + i).ch == thanks[i];
   EXPECT_GE(kept, 9) << h.row(8);
+  int eaten = 0;  // the name screen holds no blocks: each black one is the dissolve's
+  for (int r = 1; r <= 23; ++r) {
+    for (int c = 1; c <= 80; ++c) eaten += h.cell(r, c).ch == 0xDB && h.cell(r, c).fg == 0;
+  }
+  EXPECT_GT(eaten, 50) << "the card follows a dissolve";
 }
 
 TEST(AsciiUpper, RaisesOnlyAtoZ) {

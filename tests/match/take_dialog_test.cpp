@@ -86,11 +86,17 @@ TEST(TakeFromRow, EveryDialogAsksItsQuestionAndTakesFromTheRight) {
 
       EXPECT_EQ(h.row(16), std::string(19, ' ') + d.question);
       EXPECT_EQ(h.cell(16, 20).fg, 12);
-      for (std::size_t i = 0; i < d.standing.size(); ++i) {
-        const Cell& cell = h.cell(d.screenRow, d.firstColumn + 4 * static_cast<int>(i));
-        EXPECT_EQ(cell.ch, 0xDB);
-        EXPECT_EQ(cell.fg, 29) << "blinking light magenta";
-      }
+      EXPECT_EQ(h.cell(16, 20).bg, 0);
+      // The standing blocks again, blinking light magenta, and nothing over the taken cells.
+      std::string highlight = "█";
+      for (std::size_t i = 1; i < d.standing.size(); ++i) highlight += "   █";
+      const int standing = static_cast<int>(d.standing.size());
+      const int drawn = 4 * standing - 3;
+      EXPECT_EQ(h.text(d.screenRow, d.firstColumn, 4 * d.row - 3),
+                highlight + std::string(static_cast<std::size_t>(4 * (d.row - standing)), ' '));
+      for (int c = d.firstColumn; c < d.firstColumn + drawn; ++c) EXPECT_EQ(h.cell(d.screenRow, c).fg, 29) << c;
+      EXPECT_NE(h.cell(d.screenRow, d.firstColumn + drawn).fg, 29);
+      EXPECT_EQ(h.game.logo.animFrame, 1) << "the logo stands still while the dialog waits";
       std::array<int, 15> expected = position(d);
       for (int cell : a.cleared) expected[cell - 1] = 0;
       EXPECT_EQ(h.game.match.blocks, expected);

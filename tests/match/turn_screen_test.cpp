@@ -104,6 +104,22 @@ TEST(ShowTurn, ActsOnRowKeysAndEscOnly) {
   }
 }
 
+// Each ignored key costs one pass of the turn's logo, which runs on from the frame it found;
+// the row key is acted on at once.
+TEST(ShowTurn, IgnoredKeysCostOnePassEachOfTheCycleItCarriesOn) {
+  Harness h;
+  newMatch(h.game, "Anna", "Pekka");
+  h.game.logo = {4, 1, {}};
+  h.term.keys({"0", "a", "\x1b[A", "3"});
+  EXPECT_EQ(h.runOne({SceneId::ShowTurn}), std::optional<Scene>({SceneId::TakeFromRow, 3}));
+  EXPECT_EQ(h.clock.now(), pauseDuration(20) * 3);
+  EXPECT_EQ(h.game.logo.animFrame, 7) << "frames 4, 5 and 6 drawn, not restarted";
+  EXPECT_EQ(h.cell(17, 30).fg, 8) << "frame 6 on logo row 1";
+  EXPECT_EQ(h.cell(19, 30).fg, 15);
+  EXPECT_EQ(h.text(21, 28, 13), "  PRODUCTIONS");
+  EXPECT_EQ(h.cell(21, 30).fg, 8);
+}
+
 // A name longer than the 28 columns behind the status text starts on row 2 for both outputs.
 TEST(ShowTurn, LongNameWrapsToRowTwo) {
   const std::string fits(28, 'x');
