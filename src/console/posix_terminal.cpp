@@ -123,6 +123,7 @@ constexpr SignalRole kSignalRoles[] = {
     {SIGWINCH, onEventSignal, false}, {SIGCONT, onEventSignal, false}, {SIGTSTP, onEventSignal, true},
     {SIGTERM, onEventSignal, true},   {SIGHUP, onEventSignal, true},   {SIGINT, onEventSignal, true},
     {SIGPIPE, nullptr, false},  // a closed terminal shows as EPIPE/EIO from write instead
+    {SIGXFSZ, nullptr, false},  // a file-size limit shows as EFBIG from write: "Disk full", not a kill
     {SIGSEGV, onCrashSignal, false}, {SIGBUS, onCrashSignal, false},  {SIGFPE, onCrashSignal, false},
     {SIGILL, onCrashSignal, false},  {SIGABRT, onCrashSignal, false}, {SIGQUIT, onCrashSignal, true},
     {SIGTRAP, onCrashSignal, false}, {SIGSYS, onCrashSignal, false},  {SIGXCPU, onCrashSignal, false},
