@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "frontend/frontend_checks.hpp"
 #include "records/scenes.hpp"
 #include "records/winners_dir.hpp"
 #include "support/harness.hpp"
@@ -22,19 +23,53 @@ void scriptMatch(Harness& h, const std::string& name1, const std::string& name2)
   h.term.keys({"5", "5", "4", "4", "3", "3", "2", "1", "2", "y", "1", "y"});
 }
 
-void expectListRows(const Harness& h, const Winners& names, int newestColor) {
-  EXPECT_EQ(h.text(6, 10, 18), "LAST 10 WINNERS IN");
-  EXPECT_EQ(h.text(6, 44, 1), ":");
-  EXPECT_EQ(h.cell(6, 10).fg, 12);
+// A row as Harness::row gives it: `utf8` from column `col`, trailing blanks removed.
+std::string rowWith(int col, std::string_view utf8) {
+  std::string row = std::string(col - 1, ' ') + std::string(utf8);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+// The whole list screen: title around the logo's gap, the ten names, the footer, nothing else.
+// The logo stands in the gap once the key loop has run a pass.
+void expectListRows(const Harness& h, const Winners& names, int newestColor, bool logoDrawn = true) {
+  EXPECT_TRUE(textAt(h, 6, 10, "LAST 10 WINNERS IN", 12));
+  EXPECT_TRUE(textAt(h, 6, 44, ":", 12));
+  EXPECT_EQ(h.text(6, 28, 16), logoDrawn ? "  " + std::string(kLogoText[1]) + "  " : std::string(16, ' '));
+  EXPECT_EQ(h.row(5), logoDrawn ? rowWith(30, kLogoText[0]) : "");
+  EXPECT_EQ(h.row(7), logoDrawn ? rowWith(30, kLogoText[2]) : "");
+  EXPECT_TRUE(rowsBlank(h, 1, 4));
+  EXPECT_TRUE(rowsBlank(h, 8, 8));
   for (int k = 0; k < 10; ++k) {
-    const std::string shown = names[k].empty() ? "" : std::string(19, ' ') + cp437ToUtf8(names[k]);
-    EXPECT_EQ(h.row(9 + k), shown) << "entry " << k;
-    if (!names[k].empty()) {
-      EXPECT_EQ(h.cell(9 + k, 20).fg, k == 0 ? newestColor : 14) << "entry " << k;
-    }
+    const std::string name = cp437ToUtf8(names[k]);
+    EXPECT_EQ(h.row(9 + k), rowWith(20, name)) << "entry " << k;
+    EXPECT_TRUE(textAt(h, 9 + k, 20, name, k == 0 ? newestColor : 14)) << "entry " << k;
   }
+  EXPECT_TRUE(rowsBlank(h, 19, 21)) << "no signature on the list";
   EXPECT_EQ(h.row(22), "         Paina Enteriä. Löydät sen avainpöydältäsi.. :)");
-  EXPECT_EQ(h.cell(22, 10).fg, 8);
+  EXPECT_TRUE(textAt(h, 22, 10, "Paina Enteriä. Löydät sen avainpöydältäsi.. :)", 8));
+  EXPECT_TRUE(rowsBlank(h, 23, 25));
+}
+
+// The victory screen's three lines in their colours and, once the key loop has run, the
+// victory instance of the logo below them; every other row blank.
+void expectVictoryScreen(const Harness& h, const std::string& line12, bool logoDrawn) {
+  EXPECT_TRUE(rowsBlank(h, 1, 9));
+  EXPECT_EQ(h.row(10), rowWith(20, "CONGRATULATIONS!!!"));
+  EXPECT_TRUE(textAt(h, 10, 20, "CONGRATULATIONS!!!", 25));
+  EXPECT_TRUE(rowsBlank(h, 11, 11));
+  EXPECT_EQ(h.row(12), rowWith(10, line12));
+  EXPECT_TRUE(textAt(h, 12, 10, line12, 14));
+  EXPECT_TRUE(rowsBlank(h, 13, 14));
+  const std::string question = "Would you like to see last 10 winners in RUK? [Y/N]";
+  EXPECT_EQ(h.row(15), rowWith(10, question));
+  EXPECT_TRUE(textAt(h, 15, 10, question, 11));
+  EXPECT_TRUE(rowsBlank(h, 16, 16));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(h.row(17 + i), logoDrawn ? rowWith(30, kLogoText[i]) : "") << "logo row " << i + 1;
+    EXPECT_EQ(h.row(20 + i), logoDrawn ? rowWith(28, kSignatureText[i]) : "") << "signature " << i + 1;
+  }
+  EXPECT_TRUE(rowsBlank(h, 23, 25));
 }
 
 TEST(EndOfMatch, WholeMatchRecordsTheWinnerAndShowsItBlinking) {
@@ -44,12 +79,7 @@ TEST(EndOfMatch, WholeMatchRecordsTheWinnerAndShowsItBlinking) {
   h.game.winnersPath = dir.path();
   scriptMatch(h, "Anna", "Pekka");
   h.term.at(59s, [&] {
-    EXPECT_EQ(h.text(10, 20, 18), "CONGRATULATIONS!!!");
-    EXPECT_EQ(h.cell(10, 20).fg, 25);
-    EXPECT_EQ(h.row(12), "         Wow, ANNA! You've beaten PEKKA in  R U K !");
-    EXPECT_EQ(h.cell(12, 10).fg, 14);
-    EXPECT_EQ(h.row(15), "         Would you like to see last 10 winners in RUK? [Y/N]");
-    EXPECT_EQ(h.cell(15, 10).fg, 11);
+    expectVictoryScreen(h, "Wow, ANNA! You've beaten PEKKA in  R U K !", true);
     EXPECT_EQ(dir.read(), formatWinners(kKnownTen)) << "nothing recorded before the answer";
   });
   h.term.typeAt(60s, "y");
@@ -65,9 +95,6 @@ TEST(EndOfMatch, WholeMatchRecordsTheWinnerAndShowsItBlinking) {
   shown[0] = "Anna";
   for (int k = 1; k < 10; ++k) shown[k] = kKnownTen[k - 1];
   expectListRows(h, shown, 30);
-  EXPECT_NE(h.text(5, 30, 12) + h.text(6, 30, 12) + h.text(7, 30, 11), std::string(35, ' '))
-      << "the list instance draws the logo into the title's gap";
-  for (int r = 19; r <= 21; ++r) EXPECT_EQ(h.row(r), "") << "no signature on the list, row " << r;
 }
 
 TEST(EndOfMatch, QuotedNameWithACommaStaysOneEntry) {
@@ -114,6 +141,54 @@ TEST(VictoryScreen, NamesWinnerAndLoser) {
   }
 }
 
+// Keys typed during the dissolve wait in the buffer and are read one per pass; a waiting answer
+// leaves before anything of the logo is drawn.
+TEST(VictoryScreen, WaitingKeysAreReadOnePerPass) {
+  const struct {
+    std::vector<std::string> keys;
+    int passes;
+  } cases[] = {
+      {{"n"}, 0},
+      {{"Y", "N", "n"}, 2},
+      {{kUpKey, "x", "\r", "n"}, 3},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.game.match = {"Anna", "Pekka", 1, "Pekka", {}};
+    h.game.logo = {5, 1, {}};
+    h.term.keys(c.keys);
+    EXPECT_EQ(h.runOne({SceneId::Victory}), next(SceneId::DeclineReply)) << c.passes;
+    EXPECT_EQ(h.game.logo.animFrame, 5 + c.passes) << "one logo pass per key that is not an answer";
+    expectVictoryScreen(h, "Wow, ANNA! You've beaten PEKKA in  R U K !", c.passes > 0);
+  }
+}
+
+// The second line goes out in five pieces, each placed by the console's line rules: a piece
+// that does not fit the rest of its row starts the next one.
+TEST(VictoryScreen, ALongSecondLineRunsOnByTheLineRules) {
+  Harness h;
+  h.game.match = {std::string(70, 'a'), "Pekka", 1, "Pekka", {}};
+  h.term.type("n");
+  EXPECT_EQ(h.runOne({SceneId::Victory}), next(SceneId::DeclineReply));
+  EXPECT_EQ(h.row(12), "         Wow,");
+  EXPECT_EQ(h.row(13), std::string(70, 'A'));
+  EXPECT_EQ(h.row(14), "! You've beaten PEKKA in  R U K !");
+  EXPECT_TRUE(textAt(h, 14, 1, "! You've beaten PEKKA in  R U K !", 14));
+  EXPECT_EQ(h.row(15), rowWith(10, "Would you like to see last 10 winners in RUK? [Y/N]"));
+  EXPECT_EQ(h.game.winnerName, std::string(70, 'a'));
+}
+
+TEST(DeclineReply, AKeyTypedDuringTheDissolveEndsTheWaitAtOnce) {
+  WinnersDir dir;
+  dir.write(kKnownTen);
+  Harness h;
+  h.game.winnersPath = dir.path();
+  h.game.winnerName = "Anna";
+  h.term.keys({kUpKey});
+  EXPECT_EQ(h.runOne({SceneId::DeclineReply}), next(SceneId::Menu));
+  EXPECT_EQ(parseWinners(dir.read())[0], "Anna");
+}
+
 // "n": the reply records the winner; the newest entry then blinks on the next list only.
 TEST(DeclineReply, RecordsAndLeavesTheNewestBlinkingForTheNextList) {
   WinnersDir dir;
@@ -124,8 +199,10 @@ TEST(DeclineReply, RecordsAndLeavesTheNewestBlinkingForTheNextList) {
   h.game.highlightNewest = true;
 
   h.term.at(5s, [&] {
-    EXPECT_EQ(h.row(10), std::string(29, ' ') + "Whatever ya say..");
-    EXPECT_EQ(h.cell(10, 30).fg, 7) << "readable on black";
+    EXPECT_TRUE(rowsBlank(h, 1, 9));
+    EXPECT_EQ(h.row(10), rowWith(30, "Whatever ya say.."));
+    EXPECT_TRUE(textAt(h, 10, 30, "Whatever ya say..", 7)) << "readable on black";
+    EXPECT_TRUE(rowsBlank(h, 11, 25)) << "nothing animated";
     EXPECT_EQ(parseWinners(dir.read())[0], "Anna") << "recorded before the wait";
   });
   h.term.typeAt(6s, " ");
@@ -143,7 +220,7 @@ TEST(DeclineReply, RecordsAndLeavesTheNewestBlinkingForTheNextList) {
 
   h.term.type("\r");
   EXPECT_EQ(h.runOne({SceneId::WinnersList}), next(SceneId::Menu));
-  expectListRows(h, shown, 14);
+  expectListRows(h, shown, 14, false);
 }
 
 // The file's names are data: escape and control bytes are shown as their glyphs.
@@ -162,6 +239,22 @@ TEST(WinnersList, ShowsTheFileAsItIsWithControlBytesAsGlyphs) {
   EXPECT_NE(h.term.output.find("←"), std::string::npos);
   EXPECT_EQ(h.term.output.find('\x07'), std::string::npos);
   EXPECT_EQ(h.term.output.find("\x1b[31mRed"), std::string::npos);
+}
+
+// An entry wider than the 61 columns from column 20 starts on the next row by the line rules;
+// the names after it are drawn over it.
+TEST(WinnersList, ALongEntryRunsOnAndIsDrawnOver) {
+  WinnersDir dir;
+  Winners names = kKnownTen;
+  names[3] = std::string(70, 'x');
+  dir.write(names);
+  Harness h;
+  h.game.winnersPath = dir.path();
+  h.term.typeAt(5s, "\r");
+  EXPECT_EQ(h.runOne({SceneId::WinnersList}), next(SceneId::Menu));
+  EXPECT_EQ(h.row(12), "") << "its own row stays empty";
+  EXPECT_EQ(h.row(13), std::string(19, 'x') + "Kaarina" + std::string(44, 'x'));
+  EXPECT_EQ(h.row(14), rowWith(20, "Lauri"));
 }
 
 // A winners-file failure ends the program with the console's report, on the screen as the
