@@ -41,10 +41,16 @@ std::string FakeTerminal::read(std::optional<Duration> timeout) {
         entry.check();
         continue;
       }
+      frozenEmptyReads_ = 0;
       return entry.bytes;
     }
     if (script_.empty() && (!timeout || clock_.now() >= horizon)) throw ScriptEnded{};
-    if (clock_.frozen) return "";
+    if (clock_.frozen) {
+      // Far more than any wait on a still clock needs (a dissolve reads once per pass).
+      constexpr long kMaxFrozenEmptyReads = 1'000'000;
+      if (++frozenEmptyReads_ > kMaxFrozenEmptyReads) throw FrozenClockWait{};
+      return "";
+    }
     if (timed && clock_.now() >= deadline) return "";
     Duration until = timed ? deadline : script_.front().at;
     if (!script_.empty()) until = std::min(until, script_.front().at);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class VirtualClock : public Clock {
 
 // The script ran out while the program waited for input: the run is over.
 struct ScriptEnded {};
+
+// The program kept waiting for time to pass on a clock held still: the test can never end.
+struct FrozenClockWait : std::logic_error {
+  FrozenClockWait() : std::logic_error("the program waits for time to pass on a frozen clock") {}
+};
 
 class FakeTerminal : public Terminal {
  public:
@@ -73,6 +79,7 @@ class FakeTerminal : public Terminal {
   std::deque<Entry> script_;
   TerminalSize size_{};
   bool redraw_ = false;
+  long frozenEmptyReads_ = 0;
 };
 
 }  // namespace ruk::test
