@@ -207,6 +207,7 @@ TEST(DeclineReply, RecordsAndLeavesTheNewestBlinkingForTheNextList) {
   });
   h.term.typeAt(6s, " ");
   EXPECT_EQ(h.runOne({SceneId::DeclineReply}), next(SceneId::Menu));
+  EXPECT_TRUE(rowsBlank(h, 1, 25)) << "dissolved and cleared before the menu";
   EXPECT_TRUE(h.game.highlightNewest);
   Winners shown;
   shown[0] = "Anna";
