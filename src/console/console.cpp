@@ -65,7 +65,7 @@ void Console::present() {
   if (size.cols < kCols || size.rows < kRows) {
     // Keep the game's state and say so plainly; the full screen comes back once it fits.
     if (!tooSmallShown_) {
-      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25hRUK needs a window of at least 80\xc3\x97" "25; this one is " +
+      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25lRUK needs a window of at least 80\xc3\x97" "25; this one is " +
                       std::to_string(size.cols) + "\xc3\x97" + std::to_string(size.rows) +
                       ". Enlarge it to go on.");
       tooSmallShown_ = true;
