@@ -245,15 +245,16 @@ class Pane:
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def run_ruk(self):
-        """Starts ruk in the pane's shell; the script records the modes, the pid and the status."""
+    def run_ruk(self, limits=""):
+        """Starts ruk in the pane's shell; the script records the modes, the pid and the status.
+        `limits` are ulimit options for ruk alone, set after its pid is written."""
         with open(self.path("run.sh"), "w") as f:
             f.write("stty -g > stty.before\n"
-                    "sh -c 'echo $$ > ruk.pid; exec \"$0\"' '%s'\n"
+                    "sh -c 'echo $$ > ruk.pid; %s exec \"$0\"' '%s'\n"
                     "rc=$?\n"
                     "stty -g > stty.after\n"
                     "echo \"$rc\" > rc.txt\n"
-                    "printf 'rc=%%s\\n' \"$rc\"\n" % self.ruk)
+                    "printf 'rc=%%s\\n' \"$rc\"\n" % ("ulimit %s;" % limits if limits else "", self.ruk))
         self.type("sh run.sh")
         self.keys("Enter")
 
@@ -372,8 +373,8 @@ def is_menu(s):
     return all(s[MENU_ROWS[k] - 1][26:26 + len(t)] == t for k, t in MENU_TEXTS.items())
 
 
-def to_menu(p):
-    p.run_ruk()
+def to_menu(p, limits=""):
+    p.run_ruk(limits)
     p.wait_for(is_title, "the title screen")
     check(not p.cursor_visible(), "cursor visible on the title screen")
     p.keys("x")
@@ -522,6 +523,49 @@ def case_farewell(a):
         p.check_restored()
 
 
+def play_to_victory(p):
+    """From the menu through setup and a whole match, to the victory screen: Pöllö wins."""
+    choose(p, 1)
+    p.wait_text(11, 28, "Tervetuloa RUK-pelin pariin!", SCENE_SECONDS)
+    p.keys("x")
+    p.wait_text(5, 10, "Pelaaja 1, kirjoita nimesi: ", SCENE_SECONDS)
+    check(p.cursor_visible(), "cursor hidden during name entry")
+    p.type("  Anna ")
+    p.wait_text(5, 39, "  Anna ")
+    p.keys("Enter")
+    p.wait_text(7, 10, "Se on hyvä nimi!")
+    check(not p.cursor_visible(), "cursor visible after name entry")
+    p.keys("x")
+    p.wait_text(4, 10, "Psst! 1:sen nimi oli ANNA!")
+    p.wait_text(5, 10, "Pelaaja 2, kirjoita nimesi:")
+    p.type("Pöllö")  # UTF-8 in, code page 437 bytes in the file
+    p.wait_text(5, 39, "Pöllö")
+    p.keys("Enter")
+    p.wait_text(7, 10, "Sekin on hyvä nimi!")
+    p.keys("x")
+    p.wait_text(8, 1, "THANX 4 THE NAMEZ!")
+    p.keys("x")
+    p.wait_text(10, 10, "TO THE GAME OF THE GAME OF THE GAME!", SCENE_SECONDS)
+    p.keys("x")
+    status = "RUK - Vettola Studios productions 1998 - VUOROSSA : "
+    # Each row taken whole, bottom up: Anna takes rows 5, 3 and the last block, and so loses.
+    moves = [("Anna", "5", "5", "[1-5]"), ("Pöllö", "4", "4", "[1-4]"), ("Anna", "3", "3", "[1-3]"),
+             ("Pöllö", "2", "2", "[1/2]"), ("Anna", "1", "y", "[Y/N]")]
+    for name, row, answer, question in moves:
+        s = p.wait_text(1, 1, status + name, SCENE_SECONDS)
+        p.wait_text(15, 26, "Valitse rivi, %s..." % name.upper().replace("Ö", "ö"))
+        r = int(row)
+        blocks = s[4 + 2 * r - 1][36 - 2 * r + 3::4][:r]
+        check(blocks == "█" * r, "row %d before the take: %r" % (r, s[4 + 2 * r - 1]))
+        p.type(row)
+        s = p.wait_for(lambda s: question in s[15], "the question %s" % question)
+        check(s[15][19:].startswith(("Montako tältä riviltä otetaan pois? " if r > 1 else
+                                     "Haluatko varmasti ottaa tämän pois? ") + question), "row 16: %r" % s[15])
+        p.type(answer)
+        p.wait_for(lambda s: question not in s[15], "the take")
+    p.wait_text(10, 20, "CONGRATULATIONS!!!", SCENE_SECONDS)
+
+
 def case_match(a):
     """A whole match: names, takes, victory, the winners list, and the file on disk."""
     with open(a.fixture, "rb") as f:
@@ -530,45 +574,7 @@ def case_match(a):
     with Pane(a.ruk) as p:
         p.copy_in(a.fixture, "ruk.vek")
         to_menu(p)
-        choose(p, 1)
-        p.wait_text(11, 28, "Tervetuloa RUK-pelin pariin!", SCENE_SECONDS)
-        p.keys("x")
-        p.wait_text(5, 10, "Pelaaja 1, kirjoita nimesi: ", SCENE_SECONDS)
-        check(p.cursor_visible(), "cursor hidden during name entry")
-        p.type("  Anna ")
-        p.wait_text(5, 39, "  Anna ")
-        p.keys("Enter")
-        p.wait_text(7, 10, "Se on hyvä nimi!")
-        check(not p.cursor_visible(), "cursor visible after name entry")
-        p.keys("x")
-        p.wait_text(4, 10, "Psst! 1:sen nimi oli ANNA!")
-        p.wait_text(5, 10, "Pelaaja 2, kirjoita nimesi:")
-        p.type("Pöllö")  # UTF-8 in, code page 437 bytes in the file
-        p.wait_text(5, 39, "Pöllö")
-        p.keys("Enter")
-        p.wait_text(7, 10, "Sekin on hyvä nimi!")
-        p.keys("x")
-        p.wait_text(8, 1, "THANX 4 THE NAMEZ!")
-        p.keys("x")
-        p.wait_text(10, 10, "TO THE GAME OF THE GAME OF THE GAME!", SCENE_SECONDS)
-        p.keys("x")
-        status = "RUK - Vettola Studios productions 1998 - VUOROSSA : "
-        # Each row taken whole, bottom up: Anna takes rows 5, 3 and the last block, and so loses.
-        moves = [("Anna", "5", "5", "[1-5]"), ("Pöllö", "4", "4", "[1-4]"), ("Anna", "3", "3", "[1-3]"),
-                 ("Pöllö", "2", "2", "[1/2]"), ("Anna", "1", "y", "[Y/N]")]
-        for name, row, answer, question in moves:
-            s = p.wait_text(1, 1, status + name, SCENE_SECONDS)
-            p.wait_text(15, 26, "Valitse rivi, %s..." % name.upper().replace("Ö", "ö"))
-            r = int(row)
-            blocks = s[4 + 2 * r - 1][36 - 2 * r + 3::4][:r]
-            check(blocks == "█" * r, "row %d before the take: %r" % (r, s[4 + 2 * r - 1]))
-            p.type(row)
-            s = p.wait_for(lambda s: question in s[15], "the question %s" % question)
-            check(s[15][19:].startswith(("Montako tältä riviltä otetaan pois? " if r > 1 else
-                                         "Haluatko varmasti ottaa tämän pois? ") + question), "row 16: %r" % s[15])
-            p.type(answer)
-            p.wait_for(lambda s: question not in s[15], "the take")
-        p.wait_text(10, 20, "CONGRATULATIONS!!!", SCENE_SECONDS)
+        play_to_victory(p)
         p.wait_text(12, 10, "Wow, PöLLö! You've beaten ANNA in  R U K !")
         p.wait_text(15, 10, "Would you like to see last 10 winners in RUK? [Y/N]")
         p.type("Y")  # only lower case answers
@@ -595,6 +601,24 @@ def case_match(a):
         wait_highlight(p, 5)
         p.keys("Enter")
         check(p.wait_exit(SCENE_SECONDS) == 0, "exit status after the match")
+        p.check_restored()
+
+
+def case_disk_full(a):
+    """A save that cannot write its bytes: "Disk full", the old file whole, the terminal restored."""
+    with open(a.fixture, "rb") as f:
+        fixture = f.read()
+    with Pane(a.ruk) as p:
+        p.copy_in(a.fixture, "ruk.vek")
+        to_menu(p, "-f 0")  # a file-size limit of nothing: the first write of the save fails
+        play_to_victory(p)
+        p.type("y")
+        p.wait_anywhere(r"^Disk full in module RUK      at address [0-9A-F]{4}:[0-9A-F]{4}\s*$", SCENE_SECONDS)
+        check(p.end_report() == 0, "exit status after the report")
+        with open(p.path("ruk.vek"), "rb") as f:
+            check(f.read() == fixture, "ruk.vek changed by the failed save")
+        left = [n for n in os.listdir(p.dir) if n.startswith("ruk.vek.tmp")]
+        check(not left, "temporary files left: %s" % left)
         p.check_restored()
 
 
@@ -758,6 +782,7 @@ CASES = {
     "coming_games": case_coming_games,
     "farewell": case_farewell,
     "match": case_match,
+    "disk_full": case_disk_full,
     "no_winners_file": case_no_winners_file,
     "break_in_name": case_break_in_name,
     "sigterm": signal_case(signal.SIGTERM),
