@@ -163,7 +163,9 @@ class Fd {
   int fd_;
 };
 
-const char* loadMessage(int err) {
+// The report for a failed call: the access and busy errors are named alike on load and save;
+// any other error gets `otherwise`.
+const char* messageFor(int err, const char* otherwise) {
   switch (err) {
     case EACCES:
     case EPERM:
@@ -175,25 +177,14 @@ const char* loadMessage(int err) {
     case EAGAIN:
       return kPermissionDenied;
     default:
-      return kFileNotFound;
+      return otherwise;
   }
 }
 
-const char* saveMessage(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return kAccessError;
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN:
-      return kPermissionDenied;
-    default:
-      return kTooManyFiles;  // no free entry, handle or space to create the file
-  }
-}
+const char* loadMessage(int err) { return messageFor(err, kFileNotFound); }
+
+// Otherwise there was no free entry, handle or space to create the file.
+const char* saveMessage(int err) { return messageFor(err, kTooManyFiles); }
 
 std::string readWholeFile(const std::string& path) {
   const WinnersFileCalls& calls = winnersFileCalls();
