@@ -289,6 +289,12 @@ class Pane:
             time.sleep(0.3)
         return self.wait_exit()
 
+    def quit_by_break(self):
+        """Ctrl+C: "*Break*", the report's closing steps, exit status 0."""
+        self.keys("C-c")
+        self.wait_anywhere(r"\*Break\*")
+        check(self.end_report() == 0, "exit status after the break")
+
     def check_restored(self):
         """The terminal as ruk found it: same termios, cursor visible."""
         with open(self.path("stty.before")) as f:
@@ -418,9 +424,7 @@ def case_title_menu(a):
         wait_highlight(p, 1)
         check(p.stays(is_menu, 0.5), "the title's Enter started entry 1")
         check(not p.cursor_visible(), "cursor visible on the menu")
-        p.keys("C-c")
-        p.wait_anywhere(r"\*Break\*")
-        check(p.end_report() == 0, "exit status after the break")
+        p.quit_by_break()
         p.check_restored()
 
 
@@ -438,9 +442,7 @@ def case_menu_keys(a):
         wait_highlight(p, 4)
         p.keys("Down", "Down", "Down")
         wait_highlight(p, 2)
-        p.keys("C-c")
-        p.wait_anywhere(r"\*Break\*")
-        check(p.end_report() == 0, "exit status after the break")
+        p.quit_by_break()
 
 
 def case_colors(a):
@@ -474,9 +476,7 @@ def case_idea(a):
         p.keys("Down")  # any key, an extended one too
         p.wait_for(is_menu, "the menu after the idea screen", SCENE_SECONDS)
         wait_highlight(p, 2)
-        p.keys("C-c")
-        p.wait_anywhere(r"\*Break\*")
-        check(p.end_report() == 0, "exit status")
+        p.quit_by_break()
 
 
 def case_coming_games(a):
@@ -496,9 +496,7 @@ def case_coming_games(a):
         p.wait_for(on_screen, "the coming-games screen again", SCENE_SECONDS)
         p.keys("a")
         p.wait_for(is_menu, "the menu after a", SCENE_SECONDS)
-        p.keys("C-c")
-        p.wait_anywhere(r"\*Break\*")
-        check(p.end_report() == 0, "exit status")
+        p.quit_by_break()
 
 
 def case_farewell(a):
@@ -674,9 +672,7 @@ def case_small_window(a):
             check(not any("RUK needs a window" in r for r in p.screen()), "the request stayed on screen")
         p.keys("Down")  # the game still takes keys
         wait_highlight(p, 4)
-        p.keys("C-c")
-        p.wait_anywhere(r"\*Break\*")
-        check(p.end_report() == 0, "exit status after the break")
+        p.quit_by_break()
         p.check_restored()
 
 
@@ -708,9 +704,7 @@ def case_suspend(a):
         check(not p.cursor_visible(), "cursor visible after fg")
         p.keys("Down")
         wait_highlight(p, 3)
-        p.keys("C-c")
-        p.wait_anywhere(r"\*Break\*")
-        check(p.end_report() == 0, "exit status after the break")
+        p.quit_by_break()
         p.check_restored()
 
 
@@ -740,9 +734,7 @@ def play_installed(prefix, names):
                    [n + " " for n in names], "the supplied names")
         p.keys("Enter")
         p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
-        p.keys("C-c")
-        p.wait_anywhere(r"\*Break\*")
-        check(p.end_report() == 0, "exit status after the break")
+        p.quit_by_break()
         p.check_restored()
 
 
