@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "console/posix_terminal.hpp"
+#include "console/terminal_profile.hpp"
 #include "scene_loop.hpp"
 
 namespace {
@@ -28,7 +29,8 @@ int main() {
   try {
     ruk::PosixTerminal terminal;
     ruk::SystemClock clock;
-    ruk::Console console(terminal, clock, ruk::colorModeFromEnv(std::getenv("TERM"), std::getenv("COLORTERM")));
+    const ruk::TerminalProfile profile = ruk::profileFromEnv(std::getenv("TERM"), std::getenv("COLORTERM"));
+    ruk::Console console(terminal, clock, profile.colorMode);
     ruk::Game game(console);
     return ruk::runProgram(console, game);
   } catch (const ruk::TerminalLost& lost) {

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "console/screen.hpp"
+#include "console/terminal_profile.hpp"
 
 namespace ruk {
-
-enum class ColorMode { Ansi16, Palette256, TrueColor };
 
 // From TERM and COLORTERM (either may be null).
 ColorMode colorModeFromEnv(const char* term, const char* colorterm);

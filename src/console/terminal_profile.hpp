@@ -1,0 +1,33 @@
+#pragma once
+// What the game knows of the terminal it runs in, found out once at start (TERM, its terminfo
+// entry, the environment) and handed to the console.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ruk {
+
+enum class ColorMode { Ansi16, Palette256, TrueColor };
+
+struct TerminalProfile {
+  ColorMode colorMode = ColorMode::Ansi16;
+  // Erases fill with the current background; without it they show the terminal's own default
+  // background, which need not be black.
+  bool backColorErase = false;
+  // The cursor's look where the terminal can change it: whole sequences ready to send, empty
+  // where it cannot. A colour goes out as cursorColorPrefix + "#RRGGBB" + cursorColorSuffix.
+  std::string cursorUnderline;   // a VGA-like underline cursor
+  std::string cursorShapeReset;  // the terminal's own shape back
+  std::string cursorColorPrefix;
+  std::string cursorColorSuffix;
+  std::string cursorColorReset;  // the terminal's own cursor colour back
+  // Key sequences the terminal's entry names beyond those the decoder knows by itself:
+  // the bytes and the console's key text ("\0S" for Delete, ...).
+  std::vector<std::pair<std::string, std::string>> keys;
+};
+
+// From TERM and COLORTERM alone (either may be null).
+TerminalProfile profileFromEnv(const char* term, const char* colorterm);
+
+}  // namespace ruk
