@@ -60,20 +60,28 @@ void drain(ruk::KeyDecoder& decoder, std::vector<Key>* keys) {
   }
 }
 
-void checkBounded(const ruk::KeyDecoder& decoder) {
+// No byte gives more than one key, but for the Esc bytes a sequence held back before it (Esc
+// Esc then a control byte is three keys): what waits is bounded by what was fed.
+constexpr std::size_t kHeldBackEscs = 2;
+
+void checkBounded(const ruk::KeyDecoder& decoder, std::size_t fedSinceDrain) {
   if (decoder.heldSequenceBytes() > ruk::KeyDecoder::kMaxSequenceBytes) std::abort();
-  if (decoder.queuedKeys() > ruk::KeyDecoder::kMaxQueuedKeys + ruk::KeyDecoder::kControlKeyReserve) std::abort();
+  if (decoder.queuedKeys() > fedSinceDrain + kHeldBackEscs) std::abort();
 }
 
 // Anything fed in any splits and with any timeouts.
 void anyBytes(FuzzedDataProvider& in) {
   ruk::KeyDecoder decoder;
+  std::size_t fed = 0;
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
       case 0:
-      case 1:
-        decoder.feed(in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(1, kMaxRead)));
+      case 1: {
+        const std::string bytes = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(1, kMaxRead));
+        decoder.feed(bytes);
+        fed += bytes.size();
         break;
+      }
       case 2:
         decoder.expire();
         // After the timeout nothing is left half-decided.
@@ -81,9 +89,10 @@ void anyBytes(FuzzedDataProvider& in) {
         break;
       default:
         drain(decoder, nullptr);
+        fed = 0;
         break;
     }
-    checkBounded(decoder);
+    checkBounded(decoder, fed);
   }
   decoder.expire();
   drain(decoder, nullptr);
@@ -201,7 +210,7 @@ void feedSplit(FuzzedDataProvider& in, ruk::KeyDecoder& decoder, const std::stri
     decoder.feed(std::string_view(bytes).substr(at, n));
     at += n;
     drain(decoder, &got);
-    checkBounded(decoder);
+    checkBounded(decoder, 0);
   }
 }
 

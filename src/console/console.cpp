@@ -17,6 +17,9 @@ constexpr std::int64_t kTimerCyclesPerSecond = 1193180;
 // Lets keys that were on their way when a failure came arrive, so the flush drops them.
 constexpr Duration kReportSettle = std::chrono::milliseconds(200);
 constexpr std::string_view kReportModule = "RUK     ";
+// Bytes handed to the decoder at a time: it holds the keys of one slice until they are taken,
+// so what it holds stays small whatever one read brings.
+constexpr std::size_t kFeedSliceBytes = 256;
 
 int parseRest(std::string_view rest) {
   int n = 0;
@@ -81,13 +84,25 @@ void Console::present() {
 
 bool Console::pump(std::optional<Duration> timeout) {
   const std::string bytes = terminal_.read(timeout);
-  if (!bytes.empty()) decoder_.feed(bytes);
+  // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
+  // Esc key, whether its silence passed during a rest, a dissolve or a wait for a key.
+  const Duration stamp = clock_.now();
+  if (decoder_.pending() && pendingSince_ && stamp - *pendingSince_ >= kLoneEscTimeout) decoder_.expire();
+  for (std::size_t at = 0; at < bytes.size(); at += kFeedSliceBytes) {
+    decoder_.feed(std::string_view(bytes).substr(at, kFeedSliceBytes));
+    takeDecodedKeys();
+  }
+  takeDecodedKeys();
   if (!decoder_.pending()) {
     pendingSince_.reset();
-  } else if (!bytes.empty() || !pendingSince_) {
+  } else if (!bytes.empty()) {
     // The timeout runs from the latest byte: a sequence may arrive in pieces.
-    pendingSince_ = clock_.now();
+    pendingSince_ = stamp;
   }
+  return !bytes.empty();
+}
+
+void Console::takeDecodedKeys() {
   // Break and suspend act at once, ahead of keys typed before them.
   Key key;
   while (decoder_.next(key)) {
@@ -102,21 +117,23 @@ bool Console::pump(std::optional<Duration> timeout) {
       present();
       continue;
     }
-    typeAhead_.push_back(std::move(key));
+    if (typeAhead_.size() < kTypeAheadKeys) {
+      typeAhead_.push_back(std::move(key));
+      continue;
+    }
+    // Full, as a keyboard buffer gets: the key is lost, and the player hears it once per
+    // burst, not once per key.
+    if (!fullBeeped_) beep();
+    fullBeeped_ = true;
   }
-  return !bytes.empty();
 }
 
 bool Console::nextKey(Key& key) {
-  if (typeAhead_.empty() && decoder_.pending() && pendingSince_ &&
-      clock_.now() - *pendingSince_ >= kLoneEscTimeout) {
-    decoder_.expire();
-    pendingSince_.reset();
-    pump(Duration::zero());
-  }
   if (typeAhead_.empty()) return false;
   key = std::move(typeAhead_.front());
   typeAhead_.pop_front();
+  // The game has caught up with the burst: the next overflow is a new one.
+  if (typeAhead_.empty()) fullBeeped_ = false;
   return true;
 }
 
@@ -200,6 +217,7 @@ void Console::closingSteps() {
     while (idleUntil(settled)) {
     }
     typeAhead_.clear();
+    fullBeeped_ = false;
     decoder_.clear();
     pendingSince_.reset();
     waitAnyKey();

@@ -29,6 +29,9 @@ class Console {
  public:
   static constexpr int kMaxLine = 255;
   static constexpr Duration kLoneEscTimeout = std::chrono::milliseconds(25);
+  // Keys that may wait to be read: far more than a player types ahead or a pasted 255-character
+  // name, and little memory whatever floods in.
+  static constexpr std::size_t kTypeAheadKeys = 4096;
 
   Console(Terminal& terminal, Clock& clock, ColorMode mode);
 
@@ -68,11 +71,15 @@ class Console {
   const Screen& screen() const { return screen_; }
   Random& random() { return random_; }
   Terminal& terminal() { return terminal_; }
+  // Keys in the type-ahead, to show that it stays bounded.
+  std::size_t waitingKeys() const { return typeAhead_.size(); }
 
  private:
   // Reads what the terminal has within `timeout` and decodes it; handles Break and Suspend.
   // True when bytes came.
   bool pump(std::optional<Duration> timeout);
+  // Moves what the decoder has into the type-ahead, acting on Break and Suspend at once.
+  void takeDecodedKeys();
   bool nextKey(Key& key);
   // The next key of any kind, waiting as long as it takes.
   Key waitAnyKey();
@@ -87,7 +94,8 @@ class Console {
   Screen screen_;
   Renderer renderer_;
   KeyDecoder decoder_;
-  std::deque<Key> typeAhead_;
+  std::deque<Key> typeAhead_;  // at most kTypeAheadKeys
+  bool fullBeeped_ = false;     // the current burst overflowed the type-ahead and was told so
   Random random_;
   bool cursorVisible_ = false;
   bool tooSmallShown_ = false;

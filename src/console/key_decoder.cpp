@@ -504,10 +504,6 @@ void KeyDecoder::toGround() {
   utf8Left_ = 0;
 }
 
-void KeyDecoder::push(Key key) {
-  const bool control = key.kind == Key::Kind::Break || key.kind == Key::Kind::Suspend;
-  const std::size_t limit = control ? kMaxQueuedKeys + kControlKeyReserve : kMaxQueuedKeys;
-  if (keys_.size() < limit) keys_.push_back(std::move(key));
-}
+void KeyDecoder::push(Key key) { keys_.push_back(std::move(key)); }
 
 }  // namespace ruk

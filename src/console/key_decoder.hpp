@@ -27,11 +27,6 @@ class KeyDecoder {
   // No key sequence is anywhere near this long; beyond it the bytes are not kept and the
   // sequence is dropped when it ends, so endless garbage costs no memory.
   static constexpr std::size_t kMaxSequenceBytes = 64;
-  // Keys decoded but not yet taken. The console takes them after every read (at most a few
-  // hundred bytes), so only a caller that never reads reaches this; further keys are lost
-  // like keys typed into a full keyboard buffer. Break and Suspend keep a small reserve.
-  static constexpr std::size_t kMaxQueuedKeys = 1024;
-  static constexpr std::size_t kControlKeyReserve = 16;
 
   void feed(std::string_view bytes);
   // True while the bytes fed so far end in an incomplete sequence (a lone Esc, say),
@@ -40,7 +35,8 @@ class KeyDecoder {
   // No byte came within the lone-Esc timeout: a lone Esc becomes the Esc key, any other
   // incomplete sequence is dropped.
   void expire();
-  // The next decoded key, if any.
+  // The next decoded key, if any. Keys wait here only until taken: the console takes them after
+  // every slice it feeds and keeps the type-ahead, and its bound, itself.
   bool next(Key& key);
   // Drop every decoded key and partial sequence (the failure report's flush).
   void clear();

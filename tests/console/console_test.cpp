@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "console/dissolve.hpp"
 #include "support/harness.hpp"
 
@@ -64,6 +67,60 @@ TEST(Keys, LoneEscIsAKeyOnlyOnceNothingFollows) {
   EXPECT_EQ(h.console.waitKey(), "\x1b");
   EXPECT_LT(h.clock.now(), std::chrono::milliseconds(100));
   EXPECT_EQ(h.console.waitKey(), "x");
+}
+
+// The lone-Esc rule holds wherever the bytes come in: an Esc whose next byte came only after
+// the timeout is the Esc key, also when both came while the console was resting.
+TEST(Keys, EscThenAKeyLaterDuringAnyWaitAreTwoKeys) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* wait;
+    Duration escAt;
+    std::function<void(Console&)> run;
+  } waits[] = {
+      {"rest", 10ms, [](Console& c) { c.pause("p20"); }},
+      {"dissolve", 300ms, [](Console& c) { dissolve(c); }},
+      {"idle", 10ms, [](Console& c) { c.idleUntil(c.now() + 200ms); }},
+  };
+  const std::pair<const char*, std::string> keys[] = {{"Down", "\x1b[B"}, {"digit", "3"}, {"Esc", "\x1b"}};
+  for (const auto& w : waits) {
+    for (const auto& [name, bytes] : keys) {
+      for (const Duration gap : {30ms, 90ms}) {
+        SCOPED_TRACE(std::string(w.wait) + ", Esc then " + name + " " + std::to_string(gap.count() / 1'000'000) + " ms later");
+        Harness h;
+        h.term.typeAt(w.escAt, "\x1b");
+        h.term.typeAt(w.escAt + gap, bytes);
+        w.run(h.console);
+        while (h.console.now() < w.escAt + gap) h.console.idleUntil(w.escAt + gap);  // the idle wait ends early
+        EXPECT_EQ(h.console.readKey(), "\x1b");
+        h.term.typeAt(h.console.now() + 1s, "z");  // behind the key, so a lone Esc is decided by silence
+        const std::string second = h.console.waitKey();
+        EXPECT_EQ(second, name == std::string("Down") ? std::string("\0P", 2) : bytes);
+      }
+    }
+  }
+}
+
+TEST(TypeAhead, KeysBeyondTheBoundAreDroppedWithOneBeepPerBurst) {
+  Harness h;
+  const std::size_t bound = Console::kTypeAheadKeys;
+  const auto beeps = [&] { return std::count(h.term.output.begin(), h.term.output.end(), '\a'); };
+  h.term.type(std::string(bound, 'a') + "b" + std::string(900, 'c'));  // one read
+  h.term.type(std::string(100, 'd'));                                    // and more of the burst
+  h.console.pause("p20");
+  EXPECT_EQ(h.console.waitingKeys(), bound);
+  EXPECT_EQ(beeps(), 1) << "one beep for the whole burst";
+  for (std::size_t i = 0; i < bound; ++i) ASSERT_EQ(h.console.readKey(), "a") << i;
+  EXPECT_EQ(h.console.readKey(), "") << "nothing behind the bound was kept";
+
+  h.term.type(std::string(bound + 1, 'e'));  // the type-ahead was emptied: a new burst
+  h.console.pause("p20");
+  EXPECT_EQ(beeps(), 2);
+  EXPECT_EQ(h.console.readKey(), "e");
+  h.term.type("fg");  // room for one again; the game has not caught up, so no second beep
+  h.console.pause("p20");
+  EXPECT_EQ(beeps(), 2);
+  EXPECT_EQ(h.console.waitingKeys(), bound);
 }
 
 TEST(Present, SendsNothingWhenNothingChanged) {

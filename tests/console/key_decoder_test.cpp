@@ -424,18 +424,6 @@ TEST(KeyDecoder, AnOverlongSequenceIsDroppedThroughItsFinalByte) {
   EXPECT_EQ(decodeWhole(longOsc + "z"), Keys{text("z")});
 }
 
-TEST(KeyDecoder, AFullQueueKeepsRoomForTheBreak) {
-  KeyDecoder decoder;
-  decoder.feed(std::string(KeyDecoder::kMaxQueuedKeys * 3, 'a'));
-  EXPECT_EQ(decoder.queuedKeys(), KeyDecoder::kMaxQueuedKeys);
-  decoder.feed("\x03");
-  Keys keys = drain(decoder);
-  ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(keys.back(), kBreak);
-  decoder.feed("b");  // room again once the keys were taken
-  EXPECT_EQ(drain(decoder), Keys{text("b")});
-}
-
 // The decoder under the console: the lone-Esc timeout is measured on the console's clock.
 TEST(ConsoleKeys, ASequenceSplitAcrossReadsWithinTheTimeoutIsOneKey) {
   test::Harness h;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "frontend/scenes.hpp"
@@ -191,6 +192,34 @@ TEST(MainMenu, ReopensOnTheLastEntryAndReadsKeysTypedDuringTheDissolve) {
   });
   EXPECT_EQ(h.run({SceneId::Title}), -1);
   EXPECT_EQ(h.game.menuChoice, 2);
+}
+
+// A flood of keys at an animated screen: the type-ahead keeps its bound, the key that finds it
+// full is dropped with one beep for the burst, and Ctrl+C behind the flood still acts at once.
+TEST(MainMenu, ABurstOfKeysBeyondTheTypeAheadIsCutWithOneBeep) {
+  constexpr std::size_t kBurst = 5000;
+  const std::size_t bound = Console::kTypeAheadKeys;
+  std::string burst;
+  for (std::size_t i = 0; i < bound; ++i) burst += kDownKey;
+  burst += "\r";  // the key after the bound: it would open the highlighted entry
+  for (std::size_t i = bound + 1; i < kBurst; ++i) burst += kDownKey;
+
+  Harness h;
+  h.term.typeAt(1s, burst);
+  checkAt(h, 1s, [&] { EXPECT_LE(h.console.waitingKeys(), bound); });
+  h.term.typeAt(3s, "\r");
+  EXPECT_EQ(h.runOne({SceneId::Menu}), Scene{SceneId::Idea}) << "Enter at 3 s opens entry 1 + 4096 mod 5";
+  EXPECT_GE(h.clock.now(), 3s) << "the Enter inside the burst was dropped";
+  EXPECT_EQ(std::count(h.term.output.begin(), h.term.output.end(), '\a'), 1);
+
+  Harness flooded;
+  flooded.term.typeAt(1s, std::string(kBurst, 'x') + "\x03");  // each x would cost a pass
+  checkAt(flooded, 1500ms, [&] {
+    bool shown = false;
+    for (int r = 1; r <= 25; ++r) shown = shown || flooded.row(r).find("*Break*") != std::string::npos;
+    EXPECT_TRUE(shown) << "the break came before the keys typed ahead of it";
+  });
+  EXPECT_EQ(flooded.run({SceneId::Menu}), -1);
 }
 
 }  // namespace

@@ -89,16 +89,18 @@ TEST(ShowTurn, ActsOnRowKeysAndEscOnly) {
   const struct {
     std::vector<std::string> keys;
     Scene next;
+    Duration gap = 200ms;
   } cases[] = {
       {{"1"}, {SceneId::TakeFromRow, 1}},
       {{"5"}, {SceneId::TakeFromRow, 5}},
       {{"0", "6", "9", "a", "\r", "\x1b[A", "\x1b[B", "y", "3"}, {SceneId::TakeFromRow, 3}},
       {{"\x1b"}, {SceneId::Menu}},
+      {{"\x1b", "3"}, {SceneId::Menu}, 50ms},  // both come during one rest: the Esc is still a key
   };
   for (const auto& c : cases) {
     Harness h;
     newMatch(h.game, "Anna", "Pekka");
-    h.term.keys(c.keys, 200ms);
+    h.term.keys(c.keys, c.gap);
     EXPECT_EQ(h.runOne({SceneId::ShowTurn}), std::optional<Scene>(c.next)) << c.keys.front();
     EXPECT_EQ(h.game.match.blocks[14], 33) << "the turn screen changes no cell";
   }
