@@ -2,6 +2,9 @@
 // and the empty pyramid hands the loser's name to the victory screen.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "match/scenes.hpp"
 #include "support/harness.hpp"
 
@@ -41,6 +44,33 @@ TEST(MatchFlow, DeclineKeepsThePlayerAndTheLastTakeEndsTheMatch) {
   EXPECT_EQ(m.currentPlayer, 1) << "switched after the last take";
   EXPECT_EQ(m.currentName, "Pekka") << "the loser, untouched by the end test";
   EXPECT_EQ(h.text(12, 10, 42), "Wow, ANNA! You've beaten PEKKA in  R U K !");
+}
+
+// Esc leaves a match half played; the next match from the menu starts afresh.
+TEST(MatchFlow, ANewMatchAfterAnAbandonedOneStartsWithPlayerOneAndAFullPyramid) {
+  Harness h;
+  const auto setup = [](const char* first, const char* second) {
+    return std::vector<std::string>{" ", first, " ", second, " ", " ", " "};
+  };
+  std::vector<std::string> keys = {"\r"};  // menu entry 1
+  for (const std::string& k : setup("Anna\r", "Pekka\r")) keys.push_back(k);
+  const Duration abandonAt = 1s * (keys.size() + 3);  // key i comes at i + 1 seconds
+  keys.insert(keys.end(), {"5", "2", "\x1b", "\r"});  // Anna takes two; Pekka abandons; entry 1 again
+  for (const std::string& k : setup("Ville\r", "Kalle\r")) keys.push_back(k);
+  h.term.keys(keys, 1s);
+  h.term.at(abandonAt - 500ms, [&] {
+    EXPECT_EQ(h.game.match.currentPlayer, 2) << "Pekka to move when he leaves";
+    EXPECT_EQ(h.game.match.blocks[14], 0);
+  });
+  h.term.horizon = 1s * keys.size() + 10s;
+
+  EXPECT_EQ(h.run({SceneId::Menu}), -1);
+  const MatchState& m = h.game.match;
+  EXPECT_EQ(m.currentPlayer, 1);
+  EXPECT_EQ(m.currentName, "Ville");
+  EXPECT_EQ(h.row(1), "RUK - Vettola Studios productions 1998 - VUOROSSA : Ville");
+  for (int cell : m.blocks) EXPECT_EQ(cell, 33);
+  EXPECT_EQ(h.text(14, 30, 17), "█   █   █   █   █");
 }
 
 }  // namespace
