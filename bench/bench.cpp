@@ -384,7 +384,7 @@ void rests() {
   Console console(term, clock, ColorMode::Palette256);
   for (int n : {20, 30}) {
     const double nominal = Seconds(pauseDuration(n)).count();
-    const std::string rest = "p" + std::to_string(n);
+    const std::string rest = std::string("p").append(std::to_string(n));
     std::vector<double> errors;
     for (int i = 0; i < kRests; ++i) {
       const auto t0 = Steady::now();

@@ -1,45 +1,68 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (configuring <build-dir> first if needed), then runs each
-# for a while over a copy of its seed corpus (the repository's corpus is not grown); fails on
-# the first crash.
-# Usage: fuzz/run.sh <build-dir> <seconds-per-target>
+# for a while over a copy of its seed corpus (the repository's corpus is not grown), as many
+# side by side as there are cores; fails if any target crashes. Each target prints one line;
+# its whole output is kept in <log-dir>/<target>.log (default: the build folder).
+# Usage: fuzz/run.sh <build-dir> <seconds-per-target> [log-dir]
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: $0 <build-dir> <seconds-per-target>" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+  echo "usage: $0 <build-dir> <seconds-per-target> [log-dir]" >&2
   exit 2
 fi
 build=$1
 seconds=$2
+logs=${3:-$build}
 here=$(cd "$(dirname "$0")" && pwd)
+targets=(fuzz_winners fuzz_keys fuzz_readline)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$logs"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$here/.." -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DRUK_FUZZ=ON -DRUK_TESTS=OFF >/dev/null
+build_log=$logs/fuzz.build.log
+if ! { [ -f "$build/CMakeCache.txt" ] ||
+       cmake -S "$here/.." -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+             -DRUK_FUZZ=ON -DRUK_TESTS=OFF; } >"$build_log" 2>&1 ||
+   ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >>"$build_log" 2>&1; then
+  grep -vE '^\[ *[0-9]+%\] ' "$build_log" >&2
+  echo "fuzz targets: build FAILED (log $build_log)" >&2
+  exit 1
 fi
-cmake --build "$build" -j "$(nproc)" --target fuzz_winners fuzz_keys fuzz_readline >/dev/null
 
-for target in fuzz_winners fuzz_keys fuzz_readline; do
-  binary=$build/fuzz/$target
-  if [ ! -x "$binary" ]; then
-    echo "$target: not built in $build" >&2
-    exit 1
-  fi
-  corpus=$work/$target
-  mkdir -p "$corpus" "$work/artifacts-$target"
+# fuzz TARGET: one run; prints its line, keeps a crashing input in the build folder and marks
+# the target as failed.
+fuzz() {
+  local target=$1 binary=$build/fuzz/$1 log=$logs/$1.log
+  local corpus=$work/$target artifacts=$work/artifacts-$target
+  mkdir -p "$corpus" "$artifacts"
   cp "$here/corpus/$target/"* "$corpus/"
-  echo "== $target: ${seconds}s"
   if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$work/artifacts-$target/" "$corpus" </dev/null >"$work/$target.log" 2>&1; then
-    tail -n 60 "$work/$target.log" >&2
-    for crash in "$work/artifacts-$target/"*; do
+       -artifact_prefix="$artifacts/" "$corpus" </dev/null >"$log" 2>&1; then
+    touch "$work/$target.failed"
+    local crash
+    for crash in "$artifacts/"*; do
       [ -e "$crash" ] || continue
-      cp "$crash" "$build/" && echo "crash input kept as $build/$(basename "$crash")" >&2
+      cp "$crash" "$build/" && echo "$target: crash input kept as $build/$(basename "$crash")" >&2
     done
-    echo "$target: FAILED" >&2
-    exit 1
+    echo "$target: FAILED (log $log)" >&2
+    return 0
   fi
-  grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$work/$target.log" | tail -n 2 || true
+  local runs cov
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1)
+  echo "$target: ${seconds} s, ${runs:-?} runs, ${cov:-cov: ?}, clean (log $log)"
+}
+
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  fuzz "$target" &
 done
-echo "fuzz: all targets ran clean"
+wait
+status=0
+for target in "${targets[@]}"; do
+  [ -e "$work/$target.failed" ] || continue
+  # The failure in full: the log without libFuzzer's progress lines.
+  echo "--- $logs/$target.log" >&2
+  grep -vE '^#[0-9]+' "$logs/$target.log" >&2 || true
+  status=1
+done
+exit "$status"
