@@ -10,7 +10,9 @@ import re
 import shutil
 import subprocess
 import tempfile
+import struct
 import time
+import zlib
 
 COLS, ROWS = 80, 25
 FONT = "DejaVu Sans Mono"
@@ -54,7 +56,7 @@ class Display:
         self.number = None
 
     def env(self):
-        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": ":%d" % self.number}
+        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": ":%d" % self.number, "LANG": "C.UTF-8"}
 
     def start(self):
         if not shutil.which("Xvfb"):
@@ -122,9 +124,12 @@ class Display:
                 wins.append((w,) + tuple(int(v) for v in m.groups()))
         return wins
 
-    def screenshot_ppm(self):
-        """The whole screen as (width, height, RGB bytes)."""
-        r = subprocess.run(["import", "-window", "root", "ppm:-"], env=self.env(), stdout=subprocess.PIPE,
+    def screenshot_ppm(self, crop=None):
+        """The screen, or the part `crop` (width, height, x, y) of it, as (width, height, RGB bytes)."""
+        argv = ["import", "-window", "root"]
+        if crop:
+            argv += ["-crop", "%dx%d+%d+%d" % crop, "+repage"]
+        r = subprocess.run(argv + ["-depth", "8", "ppm:-"], env=self.env(), stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=20)
         if r.returncode != 0:
             raise XError("import: %s" % r.stderr.decode(errors="replace").strip())
@@ -158,6 +163,27 @@ def parse_ppm(data):
         raise XError("not an 8-bit binary PPM")
     w, h = int(fields[1]), int(fields[2])
     return w, h, data[i + 1:i + 1 + w * h * 3]
+
+
+def write_png(path, ppm):
+    """Writes (width, height, RGB bytes) as a PNG: indexed where 256 colours do, so it stays small."""
+    w, h, data = ppm
+    pixels = [data[i:i + 3] for i in range(0, w * h * 3, 3)]
+    palette = sorted(set(pixels))
+    if len(palette) <= 256:
+        index = {c: i for i, c in enumerate(palette)}
+        rows = [bytes([0]) + bytes(index[p] for p in pixels[y * w:(y + 1) * w]) for y in range(h)]
+        header, extra = struct.pack(">IIBBBBB", w, h, 8, 3, 0, 0, 0), [(b"PLTE", b"".join(palette))]
+    else:
+        rows = [b"\0" + data[y * w * 3:(y + 1) * w * 3] for y in range(h)]
+        header, extra = struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0), []
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + b"".join(chunk(k, b) for k, b in extra) +
+                chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
 # --- the emulators -----------------------------------------------------------------------------
@@ -212,7 +238,7 @@ EMULATORS = [
              lambda c: ["-fa", FONT, "-fs", str(FONT_PT), "-geometry", GEOMETRY, "-e"] + c,
              _from_env("XTERM_VERSION", lambda v: re.sub(r"\D", "", v))),
     Emulator("rxvt-unicode", "urxvt", "rxvt-unicode",
-             lambda c: ["-fn", "xft:%s:pixelsize=%d" % (FONT, FONT_PX), "-geometry", GEOMETRY, "-e"] + c,
+             lambda c: ["-fn", "xft:%s:pixelsize=%d" % (FONT, FONT_PX), "+sb", "-geometry", GEOMETRY, "-e"] + c,
              _version_of(["urxvt", "-help"], r"v(\d[\d.]*)")),
     Emulator("st", "st", "stterm",
              lambda c: ["-f", "%s:pixelsize=%d" % (FONT, FONT_PX), "-g", GEOMETRY, "-e"] + c,
@@ -242,7 +268,7 @@ EMULATORS = [
              files={".config/lxterminal/lxterminal.conf":
                     "[general]\nfontname=%s %d\nhidescrollbar=true\nhidemenubar=true\n" % (FONT, FONT_PT)}),
     Emulator("mlterm", "mlterm", "mlterm",
-             lambda c: ["-g", GEOMETRY, "--deffont", FONT, "-w", str(FONT_PX), "-e"] + c,
+             lambda c: ["-g", GEOMETRY, "--sb=false", "--deffont", FONT, "-w", str(FONT_PX), "-e"] + c,
              _from_env("MLTERM")),
     Emulator("foot", "foot", "foot",
              lambda c: ["--font", "%s:pixelsize=%d" % (FONT, FONT_PX), "--window-size-chars",

@@ -1,0 +1,503 @@
+#!/usr/bin/env python3
+"""The built game in real terminal emulators under Xvfb, played with real key presses (xdotool).
+
+    emulators_e2e.py --ruk PATH --fixture FILE [--shots DIR] [EMULATOR...]
+
+For each emulator (default: xterm, rxvt-unicode, st, kitty, alacritty, mlterm) one whole run:
+the title, the menu highlight in its VGA colour, both names typed with every editing key of
+the name prompt, a match in which the take dialog's row blinks, the victory screen, the winners
+list with the newest name blinking, and the farewell. What the screen shows is read from
+screenshots, as pixel colours in the cells; what was recorded, from the winners file.
+
+xterm, rxvt-unicode and st must run; an optional emulator that is not installed or does not
+start is reported as skipped with the reason, and so is every emulator where X cannot start.
+Prints one line per emulator, what it measured, and a closing "N passed, N failed, N skipped".
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import itertools
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import x11  # noqa: E402
+from ruk_e2e import MENU_ROWS, MENU_TEXTS, Failed, check  # noqa: E402
+
+REQUIRED = ["xterm", "rxvt-unicode", "st"]
+OPTIONAL = ["kitty", "alacritty", "mlterm"]
+SCENE_SECONDS = 15.0
+
+VGA = {0: (0, 0, 0), 1: (0, 0, 0xAA), 2: (0, 0xAA, 0), 3: (0, 0xAA, 0xAA), 4: (0xAA, 0, 0), 5: (0xAA, 0, 0xAA),
+       6: (0xAA, 0x55, 0), 7: (0xAA, 0xAA, 0xAA), 8: (0x55, 0x55, 0x55), 9: (0x55, 0x55, 0xFF),
+       10: (0x55, 0xFF, 0x55), 11: (0x55, 0xFF, 0xFF), 12: (0xFF, 0x55, 0x55), 13: (0xFF, 0x55, 0xFF),
+       14: (0xFF, 0xFF, 0x55), 15: (0xFF, 0xFF, 0xFF)}
+BLACK = VGA[0]
+# Near enough to wait on: the VGA colour or its nearest of 256; the assertions take it exact.
+NEAR = 24
+
+# Player 2's name as typed, key by key, and what the prompt's editor makes of it (insert is off
+# at first, so typing overwrites): each key leaves its own mark on the result.
+NAME2_KEYS = [("type", "Kxllö"), ("key", "Home"), ("type", "P"), ("key", "Delete"), ("key", "Insert"),
+              ("type", "ä"), ("key", "End"), ("type", "nen"), ("key", "BackSpace"),
+              ("key", "Left", "Left", "Left"), ("key", "ctrl+End"), ("type", "i")]
+NAME2 = "Pälli"
+NAME2_BYTES = NAME2.encode("cp437")
+NAME1 = "Anna"
+# Each row taken whole, bottom up: player 1 takes rows 5, 3 and the last block, and so loses.
+MOVES = [(5, "5"), (4, "4"), (3, "3"), (2, "2"), (1, "y")]
+
+
+def edit(steps, dead=()):
+    """The line that the prompt's editor makes of `steps` when the keys in `dead` do nothing."""
+    line, at, insert = "", 0, False
+    for kind, *what in steps:
+        for k in (list(what[0]) if kind == "type" else what):
+            if k in dead:
+                continue
+            if kind == "type":
+                line = line[:at] + k + line[at + (0 if insert else 1):]
+                at += 1
+            elif k == "Home":
+                at = 0
+            elif k == "End":
+                at = len(line)
+            elif k == "Left":
+                at = max(0, at - 1)
+            elif k == "Delete":
+                line = line[:at] + line[at + 1:]
+            elif k == "Insert":
+                insert = not insert
+            elif k == "BackSpace" and at:
+                line, at = line[:at - 1] + line[at:], at - 1
+            elif k == "ctrl+End":
+                line = line[:at]
+    return line
+
+
+def dead_keys(steps, got):
+    """The fewest editing keys that, doing nothing, explain the name `got`; None if none do."""
+    keys = ["Home", "End", "Left", "Delete", "Insert", "BackSpace", "ctrl+End", "ä"]
+    for n in range(len(keys) + 1):
+        for dead in itertools.combinations(keys, n):
+            if edit(steps, dead).encode("cp437") == got:
+                return list(dead)
+    return None
+
+
+def yes_no(b):
+    return "yes" if b else "no"
+
+
+def block_cells(r):
+    """(row, column) of the blocks of pyramid row r."""
+    return [(4 + 2 * r, 36 - 2 * r + 4 * i) for i in range(1, r + 1)]
+
+
+def near(a, b, tol=NEAR):
+    return max(abs(x - y) for x, y in zip(a, b)) <= tol
+
+
+def hexc(c):
+    return "#%02X%02X%02X" % c
+
+
+class Shot:
+    """One screenshot of the window, read in cells of the grid found at calibration."""
+
+    def __init__(self, grid, ppm):
+        self.grid = grid
+        self.w, self.h, self.data = ppm
+
+    def pixel(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def cell(self, row, col):
+        """The pixels of a cell, one pixel in from its edges (neighbours bleed there)."""
+        x0, y0, cw, ch = self.grid
+        left, top = int(x0 + (col - 1) * cw) + 1, int(y0 + (row - 1) * ch) + 1
+        right, bottom = int(x0 + col * cw) - 1, int(y0 + row * ch) - 1
+        return [self.pixel(x, y) for y in range(top, bottom) for x in range(left, right)]
+
+    def centre(self, row, col):
+        x0, y0, cw, ch = self.grid
+        return self.pixel(int(x0 + (col - 0.5) * cw), int(y0 + (row - 0.5) * ch))
+
+    def colours(self, row, cols):
+        c = collections.Counter()
+        for col in cols:
+            c.update(self.cell(row, col))
+        return c
+
+    def has(self, row, cols, colour, tol=0, min_pixels=3):
+        n = sum(v for k, v in self.colours(row, cols).items() if near(k, colour, tol))
+        return n >= min_pixels
+
+    def blank(self, row, cols):
+        return all(p == BLACK for col in cols for p in self.cell(row, col))
+
+    def summary(self, row, cols, n=3):
+        """The commonest colours other than black, for a failure message."""
+        c = self.colours(row, cols)
+        c.pop(BLACK, None)
+        return ", ".join("%s×%d" % (hexc(k), v) for k, v in c.most_common(n)) or "all black"
+
+
+class Run:
+    """The game in one emulator: its folder, the wrapper that measures the window first, the grid."""
+
+    def __init__(self, display, emulator, ruk, fixture, extra_env=None):
+        self.display, self.emulator = display, emulator
+        self.dir = tempfile.mkdtemp(prefix="ruk-emu-")
+        shutil.copyfile(fixture, os.path.join(self.dir, "ruk.vek"))
+        with open(os.path.join(self.dir, "run.sh"), "w") as f:
+            # The window's size as the program sees it; two red cells at the corners to find the grid
+            # by; a key; then the game, its exit status, and the screen left standing.
+            f.write("env > env.txt\nstty size > size.txt\n"
+                    "printf '\\033[?25l\\033[H\\033[2J\\033[41m \\033[25;80H \\033[m'\n"
+                    "old=$(stty -g); stty raw -echo; dd bs=1 count=1 >/dev/null 2>&1; stty \"$old\"\n"
+                    "'%s'\necho $? > rc.txt\nexec sleep 3600\n" % os.path.abspath(ruk))
+        self.running = x11.Running(display, emulator, ["sh", os.path.join(self.dir, "run.sh")], cwd=self.dir,
+                                  extra_env=extra_env)
+        self.grid = None
+        self.crop = None
+        self.moment = lambda name: None  # called at the moments worth a picture
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def start(self):
+        self.running.start()
+        size = x11.wait_until(lambda: self.read("size.txt"), "the window size")
+        check(size.split() == ["25", "80"], "the window is %s rows and columns, not 25 80" % size.strip())
+        x, y, w, h = self.running.geometry()
+        self.crop = (w, h, x, y)
+        self.park_pointer()
+        self.grid = self.wait_grid()
+        self.running.key("space")
+
+    def park_pointer(self):
+        """Off the window, so no pointer shape stands in a screenshot."""
+        w, h, x, y = self.crop
+        self.display.xdotool("mousemove", str(x + w + 20), str(y + h + 20))
+
+    def read(self, name):
+        try:
+            with open(self.path(name)) as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def seen_env(self):
+        text = self.read("env.txt") or ""
+        return dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
+
+    def wait_grid(self):
+        def find():
+            w, h, data = self.display.screenshot_ppm(self.crop)
+            bg = data[(h // 2 * w + w // 2) * 3:][:3]  # the cleared screen's colour
+            bg_row = bg * w
+            xs, ys = [], []
+            for y in range(h):
+                row = data[y * w * 3:(y + 1) * w * 3]
+                if row == bg_row:
+                    continue
+                for x in range(w):
+                    r, g, b = row[x * 3:x * 3 + 3]
+                    if r - max(g, b) >= 60:
+                        xs.append(x)
+                        ys.append(y)
+            if len(xs) < 40:
+                return None
+            x0, x1, y0, y1 = min(xs), max(xs), min(ys), max(ys)
+            cw, ch = (x1 - x0 + 1) / 80, (y1 - y0 + 1) / 25
+            cell_area = cw * ch
+            # Exactly the two cells, or it is still drawing.
+            if not (5 <= cw <= 30 and 1.4 <= ch / cw <= 3 and abs(len(xs) - 2 * cell_area) <= 0.1 * 2 * cell_area):
+                return None
+            return (x0, y0, cw, ch)
+        try:
+            return x11.wait_until(find, "the two corner cells", poll=0.2)
+        except TimeoutError as e:
+            raise Failed(str(e))
+
+    def shot(self):
+        return Shot(self.grid, self.display.screenshot_ppm(self.crop))
+
+    def wait(self, pred, what, timeout=SCENE_SECONDS, fatal=True):
+        deadline = time.monotonic() + timeout
+        while True:
+            s = self.shot()
+            if pred(s):
+                return s
+            if time.monotonic() > deadline:
+                if not fatal:
+                    return None
+                raise Failed("timed out after %.0f s waiting for %s" % (timeout, what))
+            time.sleep(0.1)
+
+    def wait_colour(self, row, cols, colour, what, timeout=SCENE_SECONDS):
+        try:
+            return self.wait(lambda s: s.has(row, cols, colour, NEAR), what, timeout)
+        except Failed as e:
+            s = self.shot()
+            raise Failed("%s; row %d, columns %d-%d show %s" % (e, row, cols[0], cols[-1], s.summary(row, cols)))
+
+    def key(self, *names):
+        self.running.key(*names)
+
+    def type(self, text):
+        self.running.type(text)
+
+    def blinks(self, cells, colour, steady=(), seconds=1.6):
+        """Whether the cells all show `colour` together and all go black together within `seconds`,
+        while the `steady` cells (row, column, colour) keep showing their colours."""
+        seen_on = seen_off = False
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and not (seen_on and seen_off):
+            s = self.shot()
+            if all(s.has(r, [c], colour, NEAR) for r, c in cells):
+                seen_on = True
+            elif all(s.blank(r, [c]) for r, c in cells):
+                seen_off = True
+            for r, c, col in steady:
+                check(s.has(r, [c], col, NEAR), "the steady cell %d,%d shows %s" % (r, c, s.summary(r, [c])))
+            time.sleep(0.03)
+        return seen_on and seen_off
+
+    def stop(self):
+        self.running.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+# --- the steps ---------------------------------------------------------------------------------
+
+def entry_cols(k):
+    text = MENU_TEXTS[k]
+    first = 27 + len(text) - len(text.lstrip())
+    return range(first, 27 + len(text))
+
+
+def highlighted(s):
+    """Menu entries drawn in light red (the highlight); checked exact, on black."""
+    return [k for k in MENU_ROWS if s.has(MENU_ROWS[k], entry_cols(k), VGA[12])]
+
+
+def menu_in_vga(s, entry):
+    """The highlighted entry in #FF5555 and the others in #AA0000, exactly, on black."""
+    for k, row in MENU_ROWS.items():
+        want, other = (VGA[12], VGA[4]) if k == entry else (VGA[4], VGA[12])
+        if not s.has(row, entry_cols(k), want, min_pixels=10) or s.has(row, entry_cols(k), other):
+            return False
+    return s.centre(MENU_ROWS[entry], 26) == BLACK
+
+
+def to_menu(run, m):
+    run.wait(lambda s: s.centre(1, 1) == BLACK and any(s.has(r, range(28, 43), VGA[8], NEAR) or
+                                                    s.has(r, range(28, 43), VGA[7], NEAR) for r in (13, 14, 15)),
+             "the title screen's signature")
+    run.moment("title")
+    run.key("x")
+    try:
+        run.wait(lambda s: menu_in_vga(s, 1), "the menu with entry 1 in #FF5555 and the others in #AA0000")
+    except Failed as e:
+        s = run.shot()
+        raise Failed("%s: %s" % (e, "; ".join("entry %d %s" % (k, s.summary(r, entry_cols(k), 2))
+                                             for k, r in MENU_ROWS.items())))
+    m["colours"] = "VGA"
+    # Row 11 is blank on the menu, where the title's logo stood: nothing of it may be left.
+    s = run.shot()
+    check(s.blank(11, range(1, 81)), "pixels left on row 11, where the title's logo stood: %s" % s.summary(11, range(1, 81)))
+    run.key("Down")
+    run.wait(lambda s: menu_in_vga(s, 2), "entry 2 highlighted after Down")
+    run.key("Up")
+    run.wait(lambda s: menu_in_vga(s, 1), "entry 1 highlighted after Up")
+    run.moment("menu")
+
+
+def names(run):
+    run.key("Return")
+    run.wait_colour(11, range(28, 56), VGA[15], "the greeting")
+    run.key("x")
+    run.wait_colour(5, range(10, 37), VGA[4], "player 1's prompt")
+    run.type(NAME1)
+    run.wait(lambda s: all(s.has(5, [c], VGA[12], NEAR) for c in range(39, 39 + len(NAME1))), "Anna echoed")
+    run.key("Return")
+    run.wait_colour(7, range(10, 26), VGA[11], "the remark on player 1's name")
+    run.key("x")
+    run.wait_colour(4, range(10, 31), VGA[15], "the line naming player 1")
+    run.wait_colour(5, range(10, 37), VGA[4], "player 2's prompt")
+    # Esc erases the line; it must stand alone, so the next key waits until it has been read.
+    run.type("Mmm")
+    run.wait(lambda s: all(s.has(5, [c], VGA[12], NEAR) for c in range(39, 42)), "Mmm echoed")
+    run.key("Escape")
+    run.wait(lambda s: s.blank(5, range(40, 45)), "the line erased by Esc")
+    for step in NAME2_KEYS:
+        if step[0] == "type":
+            run.type(step[1])
+        else:
+            run.key(*step[1:])
+    # What the keys made of the name is read from the winners file at the end; here the echo is
+    # given a moment to show the length the keys should make, and the run goes on either way.
+    end = 39 + len(NAME2)
+    run.wait(lambda s: all(s.has(5, [c], VGA[12], NEAR) for c in range(39, end)) and
+             s.blank(5, range(end + 1, end + 8)), "player 2's name edited", timeout=3, fatal=False)
+    run.key("Return")
+    run.wait_colour(7, range(10, 29), VGA[11], "the remark on player 2's name")
+    run.key("x")
+    run.wait_colour(8, range(1, 19), VGA[10], "THANX 4 THE NAMEZ!")
+    run.key("x")
+    run.wait_colour(10, range(10, 46), VGA[9], "the title card")
+    run.key("x")
+
+
+def status_bar(s):
+    """The red bar over columns 1-79 with the player's name in light green from column 53."""
+    return s.centre(1, 79) == VGA[4] and s.centre(1, 80) == BLACK and s.has(1, [53], VGA[10], NEAR)
+
+
+def match(run, m):
+    taken = set()
+    for turn, (r, answer) in enumerate(MOVES):
+        standing = [(row, c) for rr in range(1, 6) if rr not in taken for row, c in block_cells(rr)]
+        run.wait(lambda s: status_bar(s) and all(s.centre(*rc) == VGA[13] for rc in standing),
+                 "the turn screen with rows %s standing" % sorted(set(range(1, 6)) - taken))
+        if turn == 0:
+            run.moment("turn")
+        run.type(str(r))
+        run.wait_colour(16, range(20, 40), VGA[12], "the question of row %d" % r)
+        if turn == 0:
+            run.moment("take")
+            steady = [rc + (VGA[13],) for rc in standing if rc not in block_cells(r)][:2]
+            m["dialog blink"] = yes_no(run.blinks(block_cells(r), VGA[13], steady))
+        run.type(answer)
+        taken.add(r)
+        run.wait(lambda s: s.blank(16, range(20, 40)), "the take of row %d" % r)
+
+
+def victory_and_list(run, m, old):
+    run.wait_colour(12, range(10, 40), VGA[14], "the victory screen")
+    run.wait_colour(10, range(20, 38), VGA[9], "CONGRATULATIONS!!!")
+    run.moment("victory")
+    m["victory blink"] = yes_no(run.blinks([(10, c) for c in range(20, 23)], VGA[9], steady=[(12, 10, VGA[14])]))
+    run.type("y")
+    run.wait_colour(6, range(10, 28), VGA[12], "the winners list")
+    run.wait(lambda s: all(s.has(10 + k, [20], VGA[14], NEAR) for k in range(9)), "the names under the newest")
+    run.moment("winners")
+    with open(run.path("ruk.vek"), "rb") as f:
+        on_disk = f.read()
+    want = NAME2_BYTES + b"\r\n" + b"".join(n + b"\r\n" for n in old[:9])
+    if on_disk == want:
+        m["name keys"] = "all"
+    else:
+        dead = dead_keys(NAME2_KEYS, on_disk.split(b"\r\n")[0])
+        m["name keys"] = "not " + "+".join(dead) if dead else "wrong"
+        if on_disk.split(b"\r\n", 1)[1:] == want.split(b"\r\n", 1)[1:]:
+            m["failures"].append("the winner recorded as %r, not %r" % (on_disk.split(b"\r\n")[0], NAME2_BYTES))
+        else:
+            m["failures"].append("ruk.vek on disk: got %r, want %r" % (on_disk, want))
+    newest = [(9, 20 + i) for i in range(len(NAME2))]
+    m["list blink"] = yes_no(run.blinks(newest, VGA[14], steady=[(10, 20, VGA[14])]))
+    run.key("Return")
+    run.wait(lambda s: menu_in_vga(s, 1), "the menu after the list")
+    run.key("Up")
+    run.wait(lambda s: menu_in_vga(s, 5), "entry 5 highlighted")
+    run.key("Return")
+    try:
+        rc = x11.wait_until(lambda: run.read("rc.txt"), "the game to end", SCENE_SECONDS)
+    except TimeoutError as e:
+        raise Failed(str(e))
+    check(rc.strip() == "0", "exit status %s after the farewell" % rc.strip())
+    run.wait_colour(23, range(18, 50), VGA[11], "the farewell's last line")
+    run.moment("farewell")
+    # The game is gone: only the terminal's own blink attribute can make this line blink.
+    m["farewell blink"] = yes_no(run.blinks([(23, c) for c in range(18, 21)], VGA[11], seconds=2.0))
+
+
+def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=None):
+    """One whole run; returns what it measured. Raises Failed, or x11.XError where it cannot start.
+    `moment(name, run)`, if given, is called at the moments worth a picture."""
+    with open(fixture, "rb") as f:
+        old = f.read().split(b"\r\n")[:10]
+    run = Run(display, emulator, ruk, fixture, extra_env)
+    if moment:
+        run.moment = lambda name: moment(name, run)
+    m = {"failures": []}
+    try:
+        run.start()
+        seen = run.seen_env()
+        m["version"] = emulator.version(run.running.env(), seen)
+        m["TERM"] = seen.get("TERM", "?")
+        to_menu(run, m)
+        names(run)
+        match(run, m)
+        victory_and_list(run, m, old)
+    except Failed:
+        if shots and run.crop:
+            path = os.path.join(shots, "failed-%s.png" % emulator.name)
+            display.screenshot_png(path, run.crop)
+            sys.stderr.write("%s: the screen at the failure is in %s\n" % (emulator.name, path))
+        raise
+    finally:
+        run.stop()
+    # The name and the blink drawn by the game are checked after the whole run, so that one run
+    # tells all it can.
+    failures = m.pop("failures")
+    failures += ["no " + k for k in ("dialog blink", "victory blink", "list blink") if m[k] != "yes"]
+    check(not failures, "%s (%s)" % ("; ".join(failures), ", ".join("%s %s" % kv for kv in m.items())))
+    return m
+
+
+def run_one(name, a):
+    """("passed" | "failed" | "skipped", the line that says so), on a display of its own."""
+    emulator = x11.BY_NAME[name]
+    miss = "failed" if name in REQUIRED else "skipped"
+    if not emulator.installed():
+        return miss, "%s %s: %s is not installed" % ("FAIL" if miss == "failed" else miss, name, emulator.binary)
+    started = time.monotonic()
+    try:
+        with x11.Display() as display:
+            m = play(display, emulator, a.ruk, a.fixture, a.shots, dict(kv.split("=", 1) for kv in a.env))
+    except x11.XError as e:
+        return miss, "%s %s: it does not start here: %s" % ("FAIL" if miss == "failed" else miss, name, e)
+    except (Failed, TimeoutError) as e:
+        return "failed", "FAIL %s: %s" % (name, e)
+    return "passed", "ok %s (%.0f s): %s" % (name, time.monotonic() - started,
+                                            ", ".join("%s %s" % kv for kv in m.items()))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--ruk", required=True)
+    ap.add_argument("--fixture", required=True)
+    ap.add_argument("--shots", help="folder for a screenshot of each failure")
+    ap.add_argument("--jobs", type=int, default=2, help="emulators run at once, each on its own display")
+    ap.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                    help="set in the emulator's environment (to try a setting by hand)")
+    ap.add_argument("emulators", nargs="*", default=REQUIRED + OPTIONAL)
+    a = ap.parse_args()
+    # X itself first: where it cannot start, every emulator is skipped with the reason.
+    try:
+        x11.Display().start().stop()
+    except x11.XError as e:
+        for name in a.emulators:
+            print("skipped %s: X cannot start: %s" % (name, e))
+        print("emulators: 0 passed, 0 failed, %d skipped" % len(a.emulators))
+        return 0
+    counts = collections.Counter()
+    with concurrent.futures.ThreadPoolExecutor(max(1, a.jobs)) as pool:
+        for status, line in pool.map(lambda name: run_one(name, a), a.emulators):
+            counts[status] += 1
+            print(line, flush=True)
+    print("emulators: %d passed, %d failed, %d skipped" % (counts["passed"], counts["failed"], counts["skipped"]))
+    return 1 if counts["failed"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
