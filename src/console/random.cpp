@@ -1,6 +1,6 @@
 #include "console/random.hpp"
 
-#include <bit>
+#include <cstring>
 
 namespace ruk {
 
@@ -17,7 +17,10 @@ float Random::rnd() {
 }
 
 void Random::randomize(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  // memcpy rather than std::bit_cast, which emscripten's C++ library lacks.
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof x);
+  std::memcpy(&bits, &x, sizeof bits);
   const auto seed = static_cast<std::uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFF);
   state_ = (seed << 8) | (state_ & 0xFF);
 }
