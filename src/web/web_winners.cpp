@@ -1,0 +1,106 @@
+#include "web/web_winners.hpp"
+
+#include <emscripten.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "records/winners_file.hpp"
+
+// The page's side (winners-store.mjs): loadWinners(supplied) gives the stored bytes, filling
+// the store from `supplied` where it holds none; storeWinners(bytes) keeps them for good;
+// lockWinners(ms) takes the lock that every tab of the site shares, false when another
+// holder kept it that long; unlockWinners() gives it back.
+
+// Copies the stored file to `path`; 0 when done.
+EM_ASYNC_JS(int, ruk_store_pull, (const char* path, const char* supplied), {
+  try {
+    const bytes = await Module.rukPage.loadWinners(FS.readFile(UTF8ToString(supplied)));
+    FS.writeFile(UTF8ToString(path), bytes);
+    return 0;
+  } catch (e) {
+    console.error("ruk: the stored winners cannot be read:", e);
+    return -1;
+  }
+});
+
+// Stores the bytes of the file at `path`; 0 when done.
+EM_ASYNC_JS(int, ruk_store_push, (const char* path), {
+  try {
+    await Module.rukPage.storeWinners(FS.readFile(UTF8ToString(path)));
+    return 0;
+  } catch (e) {
+    console.error("ruk: the winners cannot be stored:", e);
+    return -1;
+  }
+});
+
+EM_ASYNC_JS(int, ruk_store_lock, (int milliseconds), {
+  return (await Module.rukPage.lockWinners(milliseconds)) ? 0 : -1;
+});
+
+EM_JS(void, ruk_store_unlock, (), { Module.rukPage.unlockWinners(); });
+
+namespace ruk {
+
+namespace {
+
+// A tab holds the lock for a few milliseconds; one that holds it this long has hung.
+constexpr int kLockWaitMilliseconds = 10'000;
+
+// Built into the module beside the game, as the installed game has it beside the binary.
+constexpr const char* kSuppliedFile = "/usr/share/ruk/ruk.vek";
+
+std::string& storedPath() {
+  static std::string path;
+  return path;
+}
+
+int openFresh(const char* path, int flags, mode_t mode) {
+  if ((flags & O_ACCMODE) == O_RDONLY && storedPath() == path && ruk_store_pull(path, kSuppliedFile) != 0) {
+    errno = EIO;
+    return -1;
+  }
+  return ::open(path, flags, mode);
+}
+
+int renameStored(const char* from, const char* to) {
+  if (storedPath() != to) return ::rename(from, to);
+  const bool stored = ruk_store_push(from) == 0;
+  // The save is the last step under the lock. A failure ends the program, and the page
+  // gives back whatever it holds.
+  ruk_store_unlock();
+  if (!stored) {
+    errno = EIO;
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
+// Where the game locks the winners file, every tab of the site takes the browser's lock.
+int lockInBrowser(int /*fd*/, int operation) {
+  if (operation & LOCK_UN) {
+    ruk_store_unlock();
+    return 0;
+  }
+  if (ruk_store_lock(kLockWaitMilliseconds) != 0) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void keepWinnersInBrowserStorage(const std::string& path) {
+  storedPath() = path;
+  WinnersFileCalls& calls = winnersFileCalls();
+  calls.open = openFresh;
+  calls.rename = renameStored;
+  calls.flock = lockInBrowser;
+}
+
+}  // namespace ruk

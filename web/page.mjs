@@ -1,0 +1,164 @@
+// The page around the game: xterm.js as its screen and keyboard, the browser's storage for its
+// winners, and a new start once the program has ended.
+
+import { Terminal } from './xterm.mjs';
+import createRuk from './ruk.mjs';
+import { openWinnersStore } from './winners-store.mjs';
+
+const COLS = 80;
+const ROWS = 25;
+// Fonts that hold the block and line glyphs the screens are drawn with.
+const FONTS = '"DejaVu Sans Mono", "Liberation Mono", "Cascadia Mono", Consolas, Menlo, "Noto Sans Mono", monospace';
+// The game sends its colours as exact VGA values; the palette is set alike for anything else.
+const VGA_THEME = {
+  background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa', cursorAccent: '#000000',
+  black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
+  blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
+  brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
+  brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
+};
+// More than any player types ahead or pastes; beyond it keys are dropped rather than kept.
+const MAX_PENDING_INPUT = 64 * 1024;
+
+const screenBox = document.getElementById('screen');
+const endBox = document.getElementById('end');
+const againButton = document.getElementById('again');
+const note = document.getElementById('note');
+
+const term = new Terminal({
+  cols: COLS, rows: ROWS, scrollback: 0, fontFamily: FONTS, fontSize: 20, lineHeight: 1,
+  cursorBlink: true, drawBoldTextInBrightColors: false, minimumContrastRatio: 1, theme: VGA_THEME,
+});
+
+// Keys the browser would act on itself (F5, F1, Esc, Ctrl+End, Tab) are the game's while it has
+// the focus: xterm.js cancels the browser's default for every key it turns into input.
+
+// What the game's module calls (src/web/web_terminal.cpp, src/web/web_winners.cpp).
+class PageSide {
+  constructor(store) {
+    this.store = store;
+    this.pending = [];
+    this.pendingBytes = 0;
+    this.wake = null;
+    this.encoder = new TextEncoder();
+    this.input = term.onData((data) => this.typed(this.encoder.encode(data)));
+    this.binary = term.onBinary((data) => this.typed(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
+  }
+
+  typed(bytes) {
+    if (this.pendingBytes + bytes.length > MAX_PENDING_INPUT) return;
+    this.pending.push(bytes);
+    this.pendingBytes += bytes.length;
+    if (this.wake) this.wake();
+  }
+
+  write(bytes) {
+    if (window.ruk.firstFrame === null && !this.firstWritten) {
+      this.firstWritten = true;
+      term.write(bytes, () => { firstFrameDue = true; });
+    } else {
+      term.write(bytes);
+    }
+  }
+
+  takeInput(capacity) {
+    const out = new Uint8Array(Math.min(capacity, this.pendingBytes));
+    let filled = 0;
+    while (filled < out.length) {
+      const head = this.pending[0];
+      const n = Math.min(head.length, out.length - filled);
+      out.set(head.subarray(0, n), filled);
+      filled += n;
+      if (n === head.length) this.pending.shift(); else this.pending[0] = head.subarray(n);
+    }
+    this.pendingBytes -= filled;
+    return out;
+  }
+
+  waitInput(ms) {
+    if (this.pendingBytes > 0) return Promise.resolve();
+    return new Promise((resolve) => {
+      const timer = ms >= 0 ? setTimeout(() => this.wake(), ms) : null;
+      this.wake = () => { clearTimeout(timer); this.wake = null; resolve(); };
+    });
+  }
+
+  loadWinners(supplied) { return this.store.load(supplied); }
+  storeWinners(bytes) { return this.store.save(bytes); }
+  lockWinners(ms) { return this.store.lock(ms); }
+  unlockWinners() { this.store.unlock(); }
+
+  ended(status) {
+    this.input.dispose();
+    this.binary.dispose();
+    this.store.unlock();  // a failure inside the winners' lock ends the program holding it
+    window.ruk.state = 'ended';
+    window.ruk.status = status;
+    offerNewStart();
+  }
+}
+
+// The first frame: the first of the game's output on the screen.
+let firstFrameDue = false;
+term.onRender(() => {
+  if (firstFrameDue) {
+    firstFrameDue = false;
+    window.ruk.firstFrame = performance.now();
+  }
+});
+
+// The grid as large as the window allows, black around it.
+function fit() {
+  const grid = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+  if (!grid.width || !grid.height) return;
+  const reserve = 80;  // room for the new-start button below
+  const scale = Math.min((innerWidth * 0.96) / grid.width, ((innerHeight - reserve) * 0.96) / grid.height);
+  const size = Math.max(8, Math.min(48, Math.floor(term.options.fontSize * scale)));
+  if (size !== term.options.fontSize) term.options.fontSize = size;
+}
+
+let store = null;
+
+async function start() {
+  endBox.hidden = true;
+  term.reset();
+  term.focus();
+  window.ruk.state = 'running';
+  window.ruk.status = null;
+  window.ruk.starts += 1;
+  await createRuk({
+    rukPage: new PageSide(store),
+    print: (line) => console.log(line),
+    printErr: (line) => console.error(line),
+  });
+}
+
+function offerNewStart() {
+  endBox.hidden = false;
+  armed = false;
+  againButton.focus();
+}
+
+// A key that ended the program (the report's "any key") must not also start the next one
+// when it comes up over the button: only a key pressed on the button counts.
+let armed = false;
+againButton.addEventListener('keydown', () => { armed = true; });
+againButton.addEventListener('click', (e) => {
+  if (e.detail === 0 && !armed) return;  // detail 0: clicked by a key, not the mouse
+  start();
+});
+
+screenBox.addEventListener('mousedown', () => setTimeout(() => term.focus()));
+
+window.ruk = { term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null };
+
+term.open(screenBox);
+fit();
+addEventListener('resize', fit);
+store = await openWinnersStore();
+window.ruk.storage = store.kind;
+if (store.notice) {
+  note.textContent = store.notice;
+  note.hidden = false;
+}
+await start();
