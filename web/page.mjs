@@ -150,13 +150,14 @@ againButton.addEventListener('click', (e) => {
 
 screenBox.addEventListener('mousedown', () => setTimeout(() => term.focus()));
 
-window.ruk = { term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null };
+window.ruk = { term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null };
 
 term.open(screenBox);
 fit();
 addEventListener('resize', fit);
 store = await openWinnersStore();
 window.ruk.storage = store.kind;
+window.ruk.lock = store.locks.kind;
 if (store.notice) {
   note.textContent = store.notice;
   note.hidden = false;

@@ -35,7 +35,10 @@ function openDatabase() {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 class WebLock {
-  constructor() { this.release = null; }
+  constructor() {
+    this.kind = 'web-locks';
+    this.release = null;
+  }
 
   // True once held; false when another holder kept it for `ms`.
   async lock(ms) {
@@ -62,6 +65,7 @@ class WebLock {
 
 class LeaseLock {
   constructor(db) {
+    this.kind = 'lease';
     this.db = db;
     this.owner = `${Date.now()}-${Math.random()}`;
     this.held = false;
@@ -135,6 +139,7 @@ class DatabaseStore {
 class MemoryStore {
   constructor() {
     this.kind = 'memory';
+    this.locks = { kind: 'none' };
     this.notice = 'This browser gives the page no storage: the winners are kept only until it is closed.';
     this.bytes = null;
   }

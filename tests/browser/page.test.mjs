@@ -1,0 +1,154 @@
+// The game in its web page, in headless Chromium: the screens, the keys the browser would
+// take for itself, the program end, and the winners kept in the browser's storage.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { launch, newProfile, removeProfile, serve, siteDir, unavailableReason } from './browser.mjs';
+import {
+  SCENE_MS, VGA, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
+  toMenu, waitFor, waitHighlight, waitText, winnersList,
+} from './screen.mjs';
+
+const SUPPLIED = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa',
+  'Tuulikki', 'Ahti'];
+const FAREWELL_REQUEST = '    LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!';
+const FAREWELL_LINES = ['RUK on VeK:n laatutuotantoa!', "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
+  'Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/', 'C U Later!',
+  'VeK:n pelejä pitäisi löytyä lähiaikoina myös MBnetistä..', '',
+  'VETTOLA STUDIOS - Suomalaisten tekstipelien ylivoimainen johtaja!',
+  'VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!', 'Suosi Suomalaista! Pelaa VeK:n pelejä!!!',
+  'KIVIKONE 4.5 RLZ!!!'];
+
+const skip = await unavailableReason();
+
+// The program has ended: its last screen stays and the page offers a new start, focused.
+async function waitEnded(page) {
+  await page.waitForFunction(() => window.ruk.state === 'ended', { timeout: SCENE_MS, polling: 40 });
+  return page.evaluate(() => ({
+    status: window.ruk.status,
+    offered: !document.getElementById('end').hidden,
+    focused: document.activeElement === document.getElementById('again'),
+  }));
+}
+
+describe('the page in Chromium', { skip: skip ?? false }, () => {
+  let server;
+  let url;
+  before(async () => ({ server, url } = await serve(siteDir)));
+  after(() => server?.close());
+
+  it('title, menu highlight, browser keys given to the game, Ctrl+C and a new start', async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    try {
+      const page = await openGame(browser, url);
+      const first = await page.evaluate(() => window.ruk.firstFrame);
+      assert.ok(first > 0, 'the first frame was seen');
+      assert.ok(await stays(page, isTitle, 500), 'the title left by itself');
+      // F5 would reload the page: here it is the title's "any key".
+      await page.evaluate(() => { window.notReloaded = true; });
+      await press(page, 'F5');
+      await waitFor(page, isMenu, 'the menu after F5');
+      assert.equal(await page.evaluate(() => window.notReloaded), true, 'F5 reloaded the page');
+      await waitHighlight(page, 1);
+      const entry2 = await cells(page, 13, 33, 4);
+      assert.deepEqual(entry2.map((c) => [c.ch, c.fg, c.bg]),
+        [['I', VGA[4], VGA[0]], ['D', VGA[4], VGA[0]], ['E', VGA[4], VGA[0]], ['A', VGA[4], VGA[0]]]);
+      await press(page, 'ArrowDown');
+      await waitHighlight(page, 2);
+      await press(page, 'ArrowUp', 'ArrowUp');
+      await waitHighlight(page, 5);
+      await press(page, 'ArrowDown');
+      await waitHighlight(page, 1);
+
+      // The line editor's keys that browsers also use: Ctrl+End, Esc, Tab, F1.
+      await press(page, 'Enter');
+      await waitText(page, 11, 28, 'Tervetuloa RUK-pelin pariin!', SCENE_MS);
+      await press(page, 'x');
+      await waitText(page, 5, 10, 'Pelaaja 1, kirjoita nimesi: ', SCENE_MS);
+      await page.keyboard.type('Annabel');
+      await press(page, 'ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'Control+End', 'F1');
+      await waitFor(page, (s) => textAt(s, 5, 39, 8) === 'Anna    ', 'Ctrl+End erasing to the end');
+      await press(page, 'Tab');
+      await page.keyboard.type('x');
+      await waitText(page, 5, 39, 'Anna    x');
+      await press(page, 'Escape');
+      await waitFor(page, (s) => textAt(s, 5, 38, 12) === '            ', 'Esc erasing the line');
+      await page.keyboard.type('Pekka');
+      await press(page, 'Control+c');
+      await waitText(page, 5, 39, 'Pekka*Break*');
+      const s = await waitText(page, 6, 1, 'Hit any key to return to system');
+      assert.ok(await stays(page, () => true, 400));
+      assert.equal(await page.evaluate(() => window.ruk.state), 'running', 'ended before the key');
+      // Keys of the report's first moments are dropped on purpose: the key is pressed until it ends.
+      for (let i = 0; i < 20 && await page.evaluate(() => window.ruk.state) === 'running'; i++) {
+        await press(page, 'Enter');
+        await new Promise((r) => setTimeout(r, 300));
+      }
+      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true });
+      assert.deepEqual((await rows(page)).slice(0, 6), s.slice(0, 6), 'the last screen stayed');
+
+      // Enter on the offered button starts the game again from its title.
+      await press(page, 'Enter');
+      await waitFor(page, isTitle, 'the title of the new start', SCENE_MS);
+      assert.equal(await page.evaluate(() => window.ruk.starts), 2);
+      await page.waitForFunction(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
+      await toMenu(page);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await browser.close();
+      removeProfile(profile);
+    }
+  });
+
+  it('the farewell leaves its last screen', async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    try {
+      const page = await openGame(browser, url);
+      await toMenu(page);
+      await choose(page, 5);
+      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true });
+      const standing = (await rows(page)).map((r) => r.trimEnd());
+      assert.equal(standing[2], FAREWELL_REQUEST);
+      assert.ok(FAREWELL_LINES.includes(standing[4].slice(4)), `row 5: ${standing[4]}`);
+      assert.equal(standing[22], `${' '.repeat(17)}PELAA MYÖS MUITA VeK:N PELEJÄ!!!`);
+      assert.ok(await stays(page, (s) => s.map((r) => r.trimEnd()).join() === standing.join(), 500), 'the last screen changed');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await browser.close();
+      removeProfile(profile);
+    }
+  });
+
+  it('a whole match to the winners list, the winner kept over a reload and a browser restart', async () => {
+    const profile = newProfile();
+    let browser = await launch(profile);
+    try {
+      let page = await openGame(browser, url);
+      await toMenu(page);
+      await playToVictory(page, 'Anna', 'Pöllö');
+      await press(page, 'y');
+      await waitText(page, 6, 10, 'LAST 10 WINNERS IN', SCENE_MS);
+      const listed = await waitFor(page, (s) => textAt(s, 9, 20, 6) === 'Pöllö ', 'the new winner on top', SCENE_MS);
+      assert.deepEqual(listed.slice(8, 18).map((r) => r.slice(19).trimEnd()), ['Pöllö', ...SUPPLIED.slice(0, 9)]);
+      await press(page, 'Enter');
+      await waitFor(page, isMenu, 'the menu after the list');
+
+      await page.reload();
+      await toMenu(page);
+      assert.deepEqual(await winnersList(page), ['Pöllö', ...SUPPLIED.slice(0, 9)], 'after a reload');
+
+      await browser.close();
+      browser = await launch(profile);
+      page = await openGame(browser, url);
+      await toMenu(page);
+      assert.deepEqual(await winnersList(page), ['Pöllö', ...SUPPLIED.slice(0, 9)], 'after a browser restart');
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await browser.close();
+      removeProfile(profile);
+    }
+  });
+});

@@ -1,0 +1,61 @@
+// Two tabs that record a winner at the same moment: both winners are kept. A third page holds
+// the winners' lock while both answer "y", so both must wait for it and then go at once.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { launch, newProfile, removeProfile, serve, siteDir, unavailableReason } from './browser.mjs';
+import { SCENE_MS, openGame, playToVictory, press, stays, textAt, toMenu, waitFor } from './screen.mjs';
+
+const skip = await unavailableReason();
+const SUPPLIED_HEAD = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa'];
+const isList = (s) => textAt(s, 6, 10, 18) === 'LAST 10 WINNERS IN';
+
+describe('two tabs recording at once', { skip: skip ?? false }, () => {
+  let server;
+  let url;
+  before(async () => ({ server, url } = await serve(siteDir)));
+  after(() => server?.close());
+
+  // Without Web Locks (plain http from another host) the lease in the database stands in.
+  for (const [lock, withoutWebLocks] of [['web-locks', false], ['lease', true]]) {
+    it(`lose no winner (${lock})`, async () => {
+      const profile = newProfile();
+      const browser = await launch(profile);
+      try {
+        const beforeLoad = async (page) => {
+          if (withoutWebLocks) await page.evaluateOnNewDocument(() => { delete Navigator.prototype.locks; });
+        };
+        const tabs = [await openGame(browser, url, beforeLoad), await openGame(browser, url, beforeLoad)];
+        assert.deepEqual(await Promise.all(tabs.map((t) => t.evaluate(() => window.ruk.lock))), [lock, lock]);
+        await Promise.all(tabs.map((t) => toMenu(t)));
+        await Promise.all([playToVictory(tabs[0], 'Anna', 'Pöllö'), playToVictory(tabs[1], 'Eero', 'Kalle')]);
+
+        const holder = await browser.newPage();
+        await beforeLoad(holder);
+        await holder.goto(`${url}xterm.css`);  // a page of the site without the game
+        await holder.evaluate(async () => {
+          const { openWinnersStore } = await import('./winners-store.mjs');
+          window.store = await openWinnersStore();
+          if (!(await window.store.lock(1000))) throw new Error('the lock was not free');
+        });
+        await Promise.all(tabs.map((t) => press(t, 'y')));
+        for (const tab of tabs) {
+          assert.ok(await stays(tab, (s) => !isList(s), 1500), 'recorded while another held the lock');
+        }
+        await holder.evaluate(() => window.store.unlock());
+        const lists = await Promise.all(tabs.map((t) => waitFor(t, (s) => isList(s) && s[8].trim() !== '', 'the list', SCENE_MS)));
+        // Each list is read after its own record, so the later one shows both winners; the
+        // earlier one may too.
+        const names = lists.map((l) => l.slice(8, 18).map((r) => r.slice(19).trimEnd()));
+        const both = names.filter((n) => [...n.slice(0, 2)].sort().join() === 'Kalle,Pöllö');
+        assert.ok(both.length >= 1, `no list holds both winners: ${JSON.stringify(names)}`);
+        for (const n of both) assert.deepEqual(n.slice(2), SUPPLIED_HEAD);
+        for (const tab of tabs) assert.deepEqual(tab.errors, []);
+      } finally {
+        await browser.close();
+        removeProfile(profile);
+      }
+    });
+  }
+});
