@@ -38,8 +38,12 @@ VGA = {0: (0, 0, 0), 1: (0, 0, 0xAA), 2: (0, 0xAA, 0), 3: (0, 0xAA, 0xAA), 4: (0
        10: (0x55, 0xFF, 0x55), 11: (0x55, 0xFF, 0xFF), 12: (0xFF, 0x55, 0x55), 13: (0xFF, 0x55, 0xFF),
        14: (0xFF, 0xFF, 0x55), 15: (0xFF, 0xFF, 0xFF)}
 BLACK = VGA[0]
-# Near enough to wait on: the VGA colour or its nearest of 256; the assertions take it exact.
+# Near enough to wait on: the VGA colour or its nearest of 256.
 NEAR = 24
+# The assertions take the VGA colours exact, but where the game sends 256 colours (rxvt-unicode
+# and st: their terminal descriptions say no more) or the emulator shows 24-bit colour through a
+# palette of 256 (mlterm); there the nearest entry is what can be seen.
+NEAREST_256 = {"rxvt-unicode", "st", "mlterm"}
 
 # Player 2's name as typed, key by key, and what the prompt's editor makes of it (insert is off
 # at first, so typing overwrites): each key leaves its own mark on the result.
@@ -110,8 +114,8 @@ def hexc(c):
 class Shot:
     """One screenshot of the window, read in cells of the grid found at calibration."""
 
-    def __init__(self, grid, ppm):
-        self.grid = grid
+    def __init__(self, grid, ppm, tol):
+        self.grid, self.tol = grid, tol
         self.w, self.h, self.data = ppm
 
     def pixel(self, x, y):
@@ -135,9 +139,21 @@ class Shot:
             c.update(self.cell(row, col))
         return c
 
-    def has(self, row, cols, colour, tol=0, min_pixels=3):
+    def has(self, row, cols, colour, tol=None, min_pixels=3):
+        """At least `min_pixels` pixels of the colour in the cells: exact, as far as the emulator
+        can show it, unless a tolerance is given."""
+        tol = self.tol if tol is None else tol
         n = sum(v for k, v in self.colours(row, cols).items() if near(k, colour, tol))
         return n >= min_pixels
+
+    def shows(self, row, col, colour):
+        """The cell's centre in the colour (a block, or a blank's background)."""
+        return near(self.centre(row, col), colour, self.tol)
+
+    def main_colour(self, row, cols):
+        c = self.colours(row, cols)
+        c.pop(BLACK, None)
+        return hexc(c.most_common(1)[0][0]) if c else "black"
 
     def blank(self, row, cols):
         return all(p == BLACK for col in cols for p in self.cell(row, col))
@@ -157,16 +173,19 @@ class Run:
         self.dir = tempfile.mkdtemp(prefix="ruk-emu-")
         shutil.copyfile(fixture, os.path.join(self.dir, "ruk.vek"))
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
-            # The window's size as the program sees it; two red cells at the corners to find the grid
+            # The window's size as the program sees it, once the emulator has set it; two red cells at the corners to find the grid
             # by; a key; then the game, its exit status, and the screen left standing.
-            f.write("env > env.txt\nstty size > size.txt\n"
-                    "printf '\\033[?25l\\033[H\\033[2J\\033[41m \\033[25;80H \\033[m'\n"
+            f.write("env > env.txt\n"
+                    "i=0; while [ \"$(stty size)\" != '25 80' ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\n"
+                    "stty size > size.txt\n"
+                    "printf '\\033[?25l\\033[H\\033[2J\\033[41;48;2;255;0;0m \\033[25;80H \\033[m'\n"
                     "old=$(stty -g); stty raw -echo; dd bs=1 count=1 >/dev/null 2>&1; stty \"$old\"\n"
                     "'%s'\necho $? > rc.txt\nexec sleep 3600\n" % os.path.abspath(ruk))
         self.running = x11.Running(display, emulator, ["sh", os.path.join(self.dir, "run.sh")], cwd=self.dir,
                                   extra_env=extra_env)
         self.grid = None
         self.crop = None
+        self.tol = NEAR if emulator.name in NEAREST_256 else 0
         self.moment = lambda name: None  # called at the moments worth a picture
 
     def path(self, name):
@@ -228,7 +247,7 @@ class Run:
             raise Failed(str(e))
 
     def shot(self):
-        return Shot(self.grid, self.display.screenshot_ppm(self.crop))
+        return Shot(self.grid, self.display.screenshot_ppm(self.crop), self.tol)
 
     def wait(self, pred, what, timeout=SCENE_SECONDS, fatal=True):
         deadline = time.monotonic() + timeout
@@ -305,14 +324,15 @@ def to_menu(run, m):
     run.moment("title")
     run.key("x")
     try:
-        run.wait(lambda s: menu_in_vga(s, 1), "the menu with entry 1 in #FF5555 and the others in #AA0000")
+        run.wait(lambda s: menu_in_vga(s, 1), "the menu with entry 1 in #FF5555 and the others in #AA0000%s" %
+                 (" or their nearest of 256" if run.tol else ""))
     except Failed as e:
         s = run.shot()
         raise Failed("%s: %s" % (e, "; ".join("entry %d %s" % (k, s.summary(r, entry_cols(k), 2))
                                              for k, r in MENU_ROWS.items())))
-    m["colours"] = "VGA"
-    # Row 11 is blank on the menu, where the title's logo stood: nothing of it may be left.
     s = run.shot()
+    m["menu"] = "%s over %s" % (s.main_colour(12, entry_cols(1)), s.main_colour(13, entry_cols(2)))
+    # Row 11 is blank on the menu, where the title's logo stood: nothing of it may be left.
     check(s.blank(11, range(1, 81)), "pixels left on row 11, where the title's logo stood: %s" % s.summary(11, range(1, 81)))
     run.key("Down")
     run.wait(lambda s: menu_in_vga(s, 2), "entry 2 highlighted after Down")
@@ -359,14 +379,14 @@ def names(run):
 
 def status_bar(s):
     """The red bar over columns 1-79 with the player's name in light green from column 53."""
-    return s.centre(1, 79) == VGA[4] and s.centre(1, 80) == BLACK and s.has(1, [53], VGA[10], NEAR)
+    return s.shows(1, 79, VGA[4]) and s.centre(1, 80) == BLACK and s.has(1, [53], VGA[10], NEAR)
 
 
 def match(run, m):
     taken = set()
     for turn, (r, answer) in enumerate(MOVES):
         standing = [(row, c) for rr in range(1, 6) if rr not in taken for row, c in block_cells(rr)]
-        run.wait(lambda s: status_bar(s) and all(s.centre(*rc) == VGA[13] for rc in standing),
+        run.wait(lambda s: status_bar(s) and all(s.shows(*rc, VGA[13]) for rc in standing),
                  "the turn screen with rows %s standing" % sorted(set(range(1, 6)) - taken))
         if turn == 0:
             run.moment("turn")

@@ -124,7 +124,8 @@ def main():
     a = ap.parse_args()
     lines = ["# What each terminal emulator sends for each key the game uses, in its default mode",
              "# (raw terminal, no keypad-transmit string), recorded by tests/e2e/record_keys.py with real key",
-             "# presses from xdotool under Xvfb, Finnish keyboard layout, NumLock off, LANG=C.UTF-8.",
+             "# presses from xdotool under Xvfb, Finnish keyboard layout, NumLock off, LANG=C.UTF-8; foot, a",
+             "# Wayland client, in Weston running as a window on that display with the same layout.",
              "# Bytes: \\e is 0x1B, \\\\ a backslash, \\xNN any other byte below 0x20 or from 0x7F up; '-' nothing.",
              "# emulator\tversion\tTERM\tkey\tbytes"]
     body = []
@@ -132,14 +133,13 @@ def main():
         for name in a.emulators:
             emulator = x11.BY_NAME[name]
             if not emulator.installed():
-                lines.append("# %s: not recorded: %s is not installed" % (name, emulator.binary))
+                lines.append("# %s: not recorded: %s is not installed" % (name, " or ".join([emulator.binary] + emulator.needs)))
                 continue
             try:
                 version, term, rows, notes = record(display, emulator)
             except x11.XError as e:
                 why = str(e).replace("\n", " ")
-                lines.append("# %s: not recorded: it does not start here (%s)%s" %
-                             (name, why, "; " + emulator.note if emulator.note else ""))
+                lines.append("# %s: not recorded: it does not start here (%s)" % (name, why))
                 print("%s: not recorded: %s" % (name, why), file=sys.stderr)
                 continue
             lines.extend("# " + n for n in notes)

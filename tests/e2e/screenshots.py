@@ -22,7 +22,7 @@ WHITE = VGA[15]
 # and what else must show: the dialog's row, the blinking lines, in their visible phase.
 BRIGHT_ROW = {"title": 12, "menu": 3, "turn": 19, "take": 19, "victory": 19, "winners": 7}
 ALSO = {
-    "take": lambda s: all(s.centre(14, c) == VGA[13] for c in (30, 34, 38, 42, 46)),
+    "take": lambda s: all(s.shows(14, c, VGA[13]) for c in (30, 34, 38, 42, 46)),
     "victory": lambda s: s.has(10, range(20, 38), VGA[9], NEAR, 20),
     "winners": lambda s: s.has(9, range(20, 25), VGA[14], NEAR, 10),
     "farewell": lambda s: s.has(23, range(18, 50), VGA[11], NEAR, 20),

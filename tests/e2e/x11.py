@@ -61,28 +61,44 @@ class Display:
     def start(self):
         if not shutil.which("Xvfb"):
             raise XError("Xvfb is not installed")
+        last = "every display taken"
         for n in self.displays:
-            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+            if os.path.exists("/tmp/.X%d-lock" % n):
                 continue
             proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             self.proc, self.number = proc, n
+            # Ours once its lock file names it and it answers; another server that took the number
+            # first answers too, but its lock file names another process.
             try:
-                wait_until(lambda: proc.poll() is not None or self._answers(), "Xvfb :%d" % n, 10)
+                wait_until(lambda: proc.poll() is not None or (self._locked_by(proc.pid) and self._answers()),
+                           "Xvfb :%d" % n, 10)
             except TimeoutError:
-                proc.kill()
+                last = "Xvfb :%d did not answer" % n
+                self.stop()
                 continue
             if proc.poll() is None:
                 break
             err = proc.stderr.read().decode(errors="replace").strip().splitlines()
+            last = "Xvfb :%d: %s" % (n, err[-1] if err else "exited")
             self.proc = None
-            if not any("already active" in line or "server is already" in line for line in err):
-                raise XError("Xvfb :%d did not start: %s" % (n, err[-1] if err else "no message"))
         else:
-            raise XError("no free X display among :%d-:%d" % (self.displays[0], self.displays[-1]))
+            raise XError("no X display could be started among :%d-:%d (%s)" %
+                         (self.displays[0], self.displays[-1], last))
         if shutil.which("setxkbmap"):
             _run(["setxkbmap", self.layout], self.env())
         return self
+
+    @staticmethod
+    def _locked_by_pid(n):
+        try:
+            with open("/tmp/.X%d-lock" % n) as f:
+                return int(f.read().strip() or 0)
+        except (OSError, ValueError):
+            return None
+
+    def _locked_by(self, pid):
+        return self._locked_by_pid(self.number) == pid
 
     def _answers(self):
         r = subprocess.run(["xdotool", "getmouselocation"], env=self.env(),
@@ -191,17 +207,17 @@ def write_png(path, ppm):
 class Emulator:
     """How to start one emulator with a command, and how to learn its version."""
 
-    def __init__(self, name, binary, package, argv, version, env=None, files=None, note=""):
+    def __init__(self, name, binary, package, argv, version, env=None, files=None, needs=()):
         self.name, self.binary, self.package = name, binary, package
         self._argv, self._version, self.env = argv, version, env or {}
         self.files = files or {}
-        self.note = note
+        self.needs = list(needs)
 
     def installed(self):
-        return shutil.which(self.binary) is not None
+        return all(shutil.which(b) for b in [self.binary] + self.needs)
 
     def argv(self, command):
-        return [self.binary] + self._argv(command)
+        return self._argv(command) if self.needs else [self.binary] + self._argv(command)
 
     def version(self, display_env, seen_env):
         """The emulator's own version; VTE-based ones add their VTE from VTE_VERSION."""
@@ -270,13 +286,28 @@ EMULATORS = [
     Emulator("mlterm", "mlterm", "mlterm",
              lambda c: ["-g", GEOMETRY, "--sb=false", "--deffont", FONT, "-w", str(FONT_PX), "-e"] + c,
              _from_env("MLTERM")),
+    # foot is a Wayland client only: it runs in Weston, which runs as a window on the X display and
+    # passes it the X key presses through its own keymap (so the same layout is set there).
     Emulator("foot", "foot", "foot",
-             lambda c: ["--font", "%s:pixelsize=%d" % (FONT, FONT_PX), "--window-size-chars",
-                        "%dx%d" % (COLS, ROWS)] + c,
-             _version_of(["foot", "--version"], r"foot version: (\S+)"),
-             note="a Wayland client only"),
+             lambda c: ["sh", "-c", WESTON_THEN_CLIENT, "sh", "foot", "--font", "%s:pixelsize=%d" % (FONT, FONT_PX),
+                        "--window-size-chars", "%dx%d" % (COLS, ROWS)] + c,
+             _version_of(["foot", "--version"], r"foot version: (\S+)"), needs=["weston"],
+             files={"weston.ini": "[core]\nidle-time=0\n[keyboard]\nkeymap_layout=fi\n"
+                                  "[shell]\npanel-position=none\nlocking=false\nanimation=none\n"
+                                  "startup-animation=none\nbackground-color=0xff303030\n"}),
 ]
 BY_NAME = {e.name: e for e in EMULATORS}
+
+WESTON_THEN_CLIENT = r"""
+weston --backend=x11-backend.so --use-pixman --width=1000 --height=640 --socket=ruk-wayland \
+  --config="$HOME/weston.ini" &
+i=0
+while [ ! -S "$XDG_RUNTIME_DIR/ruk-wayland" ]; do
+  i=$((i + 1)); [ $i -le 100 ] || { echo "error: weston did not start" >&2; exit 1; }
+  sleep 0.1
+done
+WAYLAND_DISPLAY=ruk-wayland exec "$@"
+"""
 
 
 def _dpkg_version(package):
