@@ -290,6 +290,26 @@ class Run:
             time.sleep(0.03)
         return seen_on and seen_off
 
+    def cursor_look(self, row, col, colour, seconds=1.2):
+        """How the cursor shows in an empty cell over `seconds` (it may blink): "underline" or
+        "block" in the text colour, "other" in another colour, or "not seen"."""
+        deadline = time.monotonic() + seconds
+        looks = set()
+        while time.monotonic() < deadline:
+            s = self.shot()
+            x0, y0, cw, ch = self.grid
+            top, bottom = int(y0 + (row - 1) * ch), int(y0 + row * ch)
+            left, right = int(x0 + (col - 1) * cw) + 1, int(x0 + col * cw) - 1
+            lit = [[s.pixel(x, y) != BLACK for x in range(left, right)] for y in range(top, bottom)]
+            inked = [p for y in range(top, bottom) for p in (s.pixel(x, y) for x in range(left, right)) if p != BLACK]
+            if inked:
+                rows_lit = [y for y, r in enumerate(lit) if any(r)]
+                shape = "underline" if rows_lit[0] >= len(lit) * 2 // 3 else "block"
+                in_colour = collections.Counter(inked).most_common(1)[0][0]
+                looks.add(shape if near(in_colour, colour, NEAR) else "%s in %s" % (shape, hexc(in_colour)))
+            time.sleep(0.05)
+        return "/".join(sorted(looks)) or "not seen"
+
     def stop(self):
         self.running.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -341,13 +361,14 @@ def to_menu(run, m):
     run.moment("menu")
 
 
-def names(run):
+def names(run, m):
     run.key("Return")
     run.wait_colour(11, range(28, 56), VGA[15], "the greeting")
     run.key("x")
     run.wait_colour(5, range(10, 37), VGA[4], "player 1's prompt")
     run.type(NAME1)
     run.wait(lambda s: all(s.has(5, [c], VGA[12], NEAR) for c in range(39, 39 + len(NAME1))), "Anna echoed")
+    m["cursor"] = run.cursor_look(5, 39 + len(NAME1), VGA[12])
     run.key("Return")
     run.wait_colour(7, range(10, 26), VGA[11], "the remark on player 1's name")
     run.key("x")
@@ -455,7 +476,7 @@ def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=Non
         m["version"] = emulator.version(run.running.env(), seen)
         m["TERM"] = seen.get("TERM", "?")
         to_menu(run, m)
-        names(run)
+        names(run, m)
         match(run, m)
         victory_and_list(run, m, old)
     except Failed:
