@@ -27,10 +27,10 @@ int main() {
   // Every exception is caught here: one that escaped main would end the program without
   // unwinding, and no destructor would give the terminal back.
   try {
-    ruk::PosixTerminal terminal;
-    ruk::SystemClock clock;
     const ruk::TerminalProfile profile = ruk::profileFromEnv(std::getenv("TERM"), std::getenv("COLORTERM"));
-    ruk::Console console(terminal, clock, profile.colorMode);
+    ruk::PosixTerminal terminal(profile);
+    ruk::SystemClock clock;
+    ruk::Console console(terminal, clock, profile);
     ruk::Game game(console);
     return ruk::runProgram(console, game);
   } catch (const ruk::TerminalLost& lost) {

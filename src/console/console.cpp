@@ -32,6 +32,12 @@ int parseRest(std::string_view rest) {
   return n;
 }
 
+TerminalProfile withMode(ColorMode mode) {
+  TerminalProfile profile;
+  profile.colorMode = mode;
+  return profile;
+}
+
 std::string hex4(unsigned value) {
   char buf[5];
   std::snprintf(buf, sizeof buf, "%04X", value & 0xFFFFu);
@@ -56,8 +62,32 @@ float timerFromSeconds(double secondsSinceMidnight) {
   return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
+Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
+    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile) {}
+
 Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
-    : terminal_(terminal), clock_(clock), renderer_(mode) {}
+    : Console(terminal, clock, withMode(mode)) {}
+
+BlinkPhase Console::blinkPhase() {
+  if (finished_) return BlinkPhase::ByTerminal;
+  if (!showsBlink(screen_)) {
+    blinkSince_.reset();
+    return BlinkPhase::Shown;
+  }
+  // A screen that starts to blink shows its blinking cells first.
+  if (!blinkSince_) blinkSince_ = clock_.now();
+  return (clock_.now() - *blinkSince_) / kBlinkPhase % 2 == 0 ? BlinkPhase::Shown : BlinkPhase::Hidden;
+}
+
+std::optional<Duration> Console::wakeTimeout(std::optional<Duration> deadline) const {
+  const Duration now = clock_.now();
+  if (blinkSince_) {
+    const Duration toggle = *blinkSince_ + ((now - *blinkSince_) / kBlinkPhase + 1) * kBlinkPhase;
+    if (!deadline || toggle < *deadline) deadline = toggle;
+  }
+  if (!deadline) return std::nullopt;
+  return std::max(Duration::zero(), *deadline - now);
+}
 
 void Console::present() {
   if (terminal_.takeRedrawRequest()) {
@@ -67,6 +97,7 @@ void Console::present() {
   const TerminalSize size = terminal_.size();
   if (size.cols < kCols || size.rows < kRows) {
     // Keep the game's state and say so plainly; the full screen comes back once it fits.
+    blinkSince_.reset();  // nothing of the game shows: nothing to wake for
     if (!tooSmallShown_) {
       terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25lRUK needs a window of at least 80\xc3\x97" "25; this one is " +
                       std::to_string(size.cols) + "\xc3\x97" + std::to_string(size.rows) +
@@ -77,8 +108,9 @@ void Console::present() {
     return;
   }
   tooSmallShown_ = false;
-  const CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
-  const std::string bytes = renderer_.present(screen_, cursor);
+  CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
+  if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
+  const std::string bytes = renderer_.present(screen_, cursor, blinkPhase());
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
@@ -151,11 +183,9 @@ Key Console::waitAnyKey() {
     Key key;
     if (nextKey(key)) return key;
     present();
-    std::optional<Duration> timeout;
-    if (decoder_.pending() && pendingSince_) {
-      timeout = std::max(Duration::zero(), *pendingSince_ + kLoneEscTimeout - clock_.now());
-    }
-    pump(timeout);
+    std::optional<Duration> loneEscAt;
+    if (decoder_.pending() && pendingSince_) loneEscAt = *pendingSince_ + kLoneEscTimeout;
+    pump(wakeTimeout(loneEscAt));
   }
 }
 
@@ -169,13 +199,22 @@ std::string Console::waitKey() {
 void Console::pause(std::string_view rest) {
   const Duration deadline = clock_.now() + pauseDuration(parseRest(rest));
   present();
-  for (Duration now = clock_.now(); now < deadline; now = clock_.now()) pump(deadline - now);
+  while (clock_.now() < deadline) {
+    pump(wakeTimeout(deadline));
+    present();
+  }
 }
 
 bool Console::idleUntil(Duration deadline) {
   present();
-  const Duration now = clock_.now();
-  return now < deadline && pump(deadline - now);
+  for (Duration now = clock_.now(); now < deadline; now = clock_.now()) {
+    const std::optional<Duration> wait = wakeTimeout(deadline);
+    if (pump(wait)) return true;
+    // Woken early for a blink toggle: show it and wait on. Any other early wake ends the wait.
+    if (*wait >= deadline - now) return false;
+    present();
+  }
+  return false;
 }
 
 float Console::timerSeconds() { return timerFromSeconds(clock_.secondsSinceMidnight()); }
@@ -230,8 +269,11 @@ void Console::closingSteps() {
 
 void Console::finish() {
   cursorVisible_ = true;
+  lineInput_ = false;
+  // The game is no longer there to draw the blink: the terminal's attribute carries it on.
+  finished_ = true;
   present();
-  terminal_.write(Renderer::restoreSequence());
+  terminal_.write(Renderer::restoreSequence(profile_));
 }
 
 }  // namespace ruk

@@ -15,6 +15,7 @@
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
 #include "console/terminal.hpp"
+#include "console/terminal_profile.hpp"
 
 namespace ruk {
 
@@ -32,7 +33,12 @@ class Console {
   // Keys that may wait to be read: far more than a player types ahead or a pasted 255-character
   // name, and little memory whatever floods in.
   static constexpr std::size_t kTypeAheadKeys = 4096;
+  // Blinking cells are shown, then hidden, for this long each, all in one phase: about the
+  // pace of a VGA text screen.
+  static constexpr Duration kBlinkPhase = std::chrono::milliseconds(500);
 
+  Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile);
+  // A terminal known only by its colour mode, for tests.
   Console(Terminal& terminal, Clock& clock, ColorMode mode);
 
   void clearScreen() { screen_.clear(); }
@@ -80,6 +86,10 @@ class Console {
   bool pump(std::optional<Duration> timeout);
   // Moves what the decoder has into the type-ahead, acting on Break and Suspend at once.
   void takeDecodedKeys();
+  // How long a wait for input may block: until `deadline` (none: for good), or only until the
+  // next blink toggle while something blinks. Every wait wakes for the blink and nothing else.
+  std::optional<Duration> wakeTimeout(std::optional<Duration> deadline) const;
+  BlinkPhase blinkPhase();
   bool nextKey(Key& key);
   // The next key of any kind, waiting as long as it takes.
   Key waitAnyKey();
@@ -91,6 +101,7 @@ class Console {
 
   Terminal& terminal_;
   Clock& clock_;
+  TerminalProfile profile_;
   Screen screen_;
   Renderer renderer_;
   KeyDecoder decoder_;
@@ -98,6 +109,9 @@ class Console {
   bool fullBeeped_ = false;     // the current burst overflowed the type-ahead and was told so
   Random random_;
   bool cursorVisible_ = false;
+  bool lineInput_ = false;  // the cursor shows as the line input's underline
+  bool finished_ = false;   // the last screen: blink goes out as the terminal's attribute
+  std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
   std::optional<Duration> pendingSince_;
 };

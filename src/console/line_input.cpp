@@ -194,6 +194,7 @@ std::string Console::readLine() {
   for (;;) {
     LineEditor editor(*this);
     cursorVisible_ = true;
+    lineInput_ = true;
     try {
       for (;;) {
         editor.showCursor();
@@ -202,9 +203,11 @@ std::string Console::readLine() {
     } catch (const BreakRequested&) {
       editor.cursorBehindText();
       cursorVisible_ = false;
+      lineInput_ = false;
       throw;
     }
     cursorVisible_ = false;
+    lineInput_ = false;
     editor.cursorBehindText();
     screen_.lineEnd();
     if (auto value = lineValue(editor.text())) return *value;

@@ -25,7 +25,7 @@ namespace {
 constexpr int kInFd = STDIN_FILENO;
 constexpr int kOutFd = STDOUT_FILENO;
 constexpr std::size_t kReadChunk = 4096;       // bytes taken per read: a paste bigger than this comes in parts
-constexpr std::size_t kRestoreCapacity = 64;   // room for the restore sequence, kept where a crash handler can reach it
+constexpr std::size_t kRestoreCapacity = 256;  // room for the restore sequence, kept where a crash handler can reach it
 constexpr std::size_t kAltStackBytes = 64 * 1024;  // lets the crash handler run after a stack overflow
 constexpr int kRestoreTries = 8;               // a dying program retries interrupted calls, but not forever
 constexpr int kErrorStatus = 1;
@@ -200,15 +200,17 @@ void PosixTerminal::undoAll() noexcept {
   }
 }
 
-PosixTerminal::PosixTerminal() {
+PosixTerminal::PosixTerminal(const TerminalProfile& profile) {
   if (shared.alive) throw std::logic_error("only one PosixTerminal may exist at a time");
   try {
     shared.alive = true;
     pushUndo([] { shared.alive = false; });
 
     if (::tcgetattr(kInFd, &shared.saved) != 0) throwSystemError("cannot read the terminal settings");
-    const std::string restore = Renderer::restoreSequence();
-    shared.restoreLength = std::min(restore.size(), kRestoreCapacity);
+    std::string restore = Renderer::restoreSequence(profile);
+    // A sequence cut short would leave the terminal mid-escape: then only the essentials.
+    if (restore.size() > kRestoreCapacity) restore = Renderer::restoreSequence({});
+    shared.restoreLength = restore.size();
     std::memcpy(shared.restoreBytes, restore.data(), shared.restoreLength);
 
     int fds[2];

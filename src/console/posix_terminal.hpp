@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/terminal.hpp"
+#include "console/terminal_profile.hpp"
 
 namespace ruk {
 
@@ -26,7 +27,8 @@ class PosixTerminal : public Terminal {
 
   // Raw mode, hidden cursor, signal handlers. Only one may exist at a time: the signal
   // handlers share its state. Throws std::runtime_error when the terminal cannot be set up.
-  PosixTerminal();
+  // Every way out puts back what the game may change in a terminal like `profile`.
+  explicit PosixTerminal(const TerminalProfile& profile = {});
   // Restores everything the constructor changed, in reverse order.
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;

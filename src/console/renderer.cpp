@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -21,6 +22,8 @@ constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr CellLook kClearedLook{0, 0xFF, 0xFF, 0};
 // Reprinting more unchanged cells than this never beats the longest cursor move (8 bytes).
 constexpr int kMaxReprintCells = 8;
+// ESC [ K and ESC [ J: erase to the end of the row, and to the end of the screen.
+constexpr int kEraseToEndLength = 3;
 constexpr int kNoRoute = INT_MAX / 4;
 // How far along its row a cell's choice of pen is weighed, and what skipping a cell costs there.
 constexpr int kLookaheadCells = 12;
@@ -153,7 +156,7 @@ int groupOf(const CellLook& look) {
   return 24 + (look.fg * 8 + look.bg) * 2 + look.blink;
 }
 
-int digits(int n) { return n >= 10 ? 2 : 1; }
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 // ESC [ n X, where 1 is every terminal's default and may be left out.
 int csiLength(int n) { return n == 1 ? 3 : 3 + digits(n); }
 int cupLength(int row, int col) {
@@ -161,7 +164,10 @@ int cupLength(int row, int col) {
   return 4 + digits(row) + digits(col);
 }
 
-enum class Step : std::uint8_t { None, Cup, Cha, Cuf, Cub, Vpa, Cuu, Cud };
+// Cursor moves. Backspace, line feed and carriage return are one byte each; a line feed is never
+// sent from row 25, where it would scroll, and only a carriage return or an absolute column
+// may follow a write into column 80.
+enum class Step : std::uint8_t { None, Cup, Cha, Cuf, Cub, Bs, Cr, Vpa, Cuu, Cud, Lf };
 
 struct Move {
   int length = 0;
@@ -196,22 +202,77 @@ std::string colorParams(ColorMode mode, int vga, bool background) {
 
 int nearestPaletteIndex(int vga) { return kNearest[vga & 15]; }
 
-CellLook lookOf(const Cell& cell) {
+CellLook lookOf(const Cell& cell, BlinkPhase phase) {
   const auto fg = static_cast<std::uint8_t>(cell.fg & 15);
   const auto bg = static_cast<std::uint8_t>(cell.bg & 7);
-  const bool blink = cell.fg >= 16;
+  bool blink = cell.fg >= 16;
   const CellLook blank{kBlank, 0, bg, 0};
   if (cell.ch == 0x00 || cell.ch == kBlank || cell.ch == 0xFF) return blank;
+  if (blink && phase == BlinkPhase::Hidden) return blank;
+  if (phase != BlinkPhase::ByTerminal) blink = false;
   if (!blink && fg == bg) return blank;
   if (cell.ch == kFullBlock && !blink) return fg < 8 ? CellLook{kBlank, 0, fg, 0} : CellLook{kFullBlock, fg, 0, 0};
   return {cell.ch, fg, bg, static_cast<std::uint8_t>(blink)};
 }
 
-// One present's work: picks the order, the moves and the colour changes, and writes them.
+bool showsBlink(const Screen& screen) {
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      if (lookOf(screen.at(r, c), BlinkPhase::ByTerminal).blink) return true;
+    }
+  }
+  return false;
+}
+
+std::string vgaHex(int vga) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(kVgaRgb[vga & 15]));
+  return buf;
+}
+
+// One present's work: picks the order, the moves, the erases and the colour changes, and
+// writes them.
 class RenderPass {
  public:
   RenderPass(Renderer& renderer, std::string& out, const std::array<CellLook, kCells>& want)
-      : r_(renderer), out_(&out), want_(want) {}
+      : r_(renderer), out_(&out), want_(want) {
+    for (int i = kCells - 1; i >= 0; --i) {
+      const bool sameAsNext = i + 1 < kCells && want_[i + 1] == want_[i];
+      runEnd_[i] = sameAsNext && colOf(i) < kCols ? runEnd_[i + 1] : i + 1;
+      sameToEnd_[i] = i + 1 == kCells || (sameAsNext && sameToEnd_[i + 1]);
+    }
+  }
+
+  // The whole screen erased to the background most blanks want, so that the fewest cells are
+  // drawn after it. Without back-colour erase an erase shows the terminal's own background,
+  // so then every cell is drawn after it.
+  void eraseScreen() {
+    Sink s(out_);
+    if (!r_.profile_.backColorErase) {
+      s.put("\x1b[0m\x1b[2J");
+      r_.shown_.fill(kClearedLook);
+      r_.pen_ = {};
+    } else {
+      std::array<int, 8> blanks{};
+      for (const CellLook& look : want_) {
+        if (look.ch == kBlank) ++blanks[look.bg];
+      }
+      const int bg = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+      if (r_.valid_) {
+        putSgr(s, r_.pen_, Way{-1, bg, -1, kBlank});
+      } else {
+        // What the terminal's pen holds is not known: set it whole.
+        s.put("\x1b[0;");
+        putColor(s, r_.profile_.colorMode, bg, true);
+        s.put('m');
+        r_.pen_ = {-1, bg, false};
+      }
+      s.put("\x1b[2J");
+      r_.shown_.fill(CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
+    }
+    // Some terminals home the cursor on this erase, others leave it.
+    r_.place_ = {};
+  }
 
   void paint() {
     for (int i = 0; i < kCells; ++i) {
@@ -221,6 +282,7 @@ class RenderPass {
       ++left_;
     }
     while (left_ > 0) {
+      if (eraseAtCursor()) continue;
       if (paintAtCursor()) continue;
       send(cheapestNext());
     }
@@ -259,6 +321,7 @@ class RenderPass {
   }
 
   void putSgrIncremental(Sink& s, Renderer::Pen& pen, const Way& w) const {
+    const ColorMode mode = r_.profile_.colorMode;
     bool first = true;
     auto separate = [&] {
       if (!first) s.put(';');
@@ -267,12 +330,12 @@ class RenderPass {
     s.put("\x1b[");
     if (w.fg >= 0 && w.fg != pen.fg) {
       separate();
-      putColor(s, r_.mode_, w.fg, false);
+      putColor(s, mode, w.fg, false);
       pen.fg = w.fg;
     }
     if (w.bg >= 0 && w.bg != pen.bg) {
       separate();
-      putColor(s, r_.mode_, w.bg, true);
+      putColor(s, mode, w.bg, true);
       pen.bg = w.bg;
     }
     if (w.blink == 1 && !pen.blink) {
@@ -294,11 +357,11 @@ class RenderPass {
     s.put("\x1b[0");
     if (fg >= 0) {
       s.put(';');
-      putColor(s, r_.mode_, fg, false);
+      putColor(s, r_.profile_.colorMode, fg, false);
     }
     if (bg >= 0) {
       s.put(';');
-      putColor(s, r_.mode_, bg, true);
+      putColor(s, r_.profile_.colorMode, bg, true);
     }
     s.put('m');
     pen = {fg, bg, false};
@@ -336,10 +399,13 @@ class RenderPass {
     Move h{0, Step::None};
     if (p.pendingWrap || p.col != col) {
       h = {csiLength(col), Step::Cha};
-      if (!p.pendingWrap) {
+      if (col == 1) {
+        h = {1, Step::Cr};
+      } else if (!p.pendingWrap) {
         const int dx = col - p.col;
         const Move rel{csiLength(dx > 0 ? dx : -dx), dx > 0 ? Step::Cuf : Step::Cub};
         if (rel.length < h.length) h = rel;
+        if (dx < 0 && -dx < h.length) h = {-dx, Step::Bs};
       }
     }
     Move v{0, Step::None};
@@ -348,6 +414,8 @@ class RenderPass {
       v = {csiLength(row), Step::Vpa};
       const Move rel{csiLength(dy > 0 ? dy : -dy), dy > 0 ? Step::Cud : Step::Cuu};
       if (rel.length < v.length) v = rel;
+      // Line feeds go from rows above the target only, so none is sent from row 25.
+      if (dy > 0 && dy < v.length) v = {dy, Step::Lf};
     }
     if (h.length + v.length < best.length) best = {h.length + v.length, h.first, v.first};
     return best;
@@ -374,9 +442,16 @@ class RenderPass {
       case Step::Cha: return csi(col, 'G');
       case Step::Cuf: return csi(col - p.col, 'C');
       case Step::Cub: return csi(p.col - col, 'D');
+      case Step::Bs:
+        for (int n = p.col - col; n > 0; --n) s.put('\b');
+        return;
+      case Step::Cr: return s.put('\r');
       case Step::Vpa: return csi(row, 'd');
       case Step::Cud: return csi(row - p.row, 'B');
       case Step::Cuu: return csi(p.row - row, 'A');
+      case Step::Lf:
+        for (int n = row - p.row; n > 0; --n) s.put('\n');
+        return;
     }
   }
 
@@ -385,7 +460,8 @@ class RenderPass {
     Renderer::Place& p = r_.place_;
     // Each step is relative to where the one before it left the cursor.
     putStep(s, m.first, row, col);
-    if (m.first == Step::Cha || m.first == Step::Cuf || m.first == Step::Cub) {
+    if (m.first == Step::Cha || m.first == Step::Cuf || m.first == Step::Cub || m.first == Step::Bs ||
+        m.first == Step::Cr) {
       p.col = col;
       p.pendingWrap = false;
     }
@@ -477,6 +553,63 @@ class RenderPass {
     return cost;
   }
 
+  // Bytes to go over `n` unchanged cells: reprinted, or skipped by a move.
+  static int gapCost(int n) { return n == 0 ? 0 : std::min(n, csiLength(n)); }
+
+  // Erases blanks from the cursor on, in the pen's background, where that is shorter than
+  // printing them: the rest of the screen, the rest of the row, or a run of cells. The cursor
+  // stays where it was.
+  bool eraseAtCursor() {
+    const Renderer::Place& p = r_.place_;
+    if (!r_.profile_.backColorErase || !p.known || p.pendingWrap) return false;
+    const int index = cursorIndex();
+    const CellLook& look = want_[index];
+    if (!pending_[index] || look.ch != kBlank || look.bg != r_.pen_.bg) return false;
+    const int rowEnd = rowOf(index) * kCols;
+    const int runEnd = runEnd_[index];
+    int lastPending = index, spaces = 0, gap = 0;
+    for (int i = index; i < runEnd; ++i) {
+      if (!pending_[i]) {
+        ++gap;
+        continue;
+      }
+      spaces += gapCost(gap) + 1;
+      gap = 0;
+      lastPending = i;
+    }
+    if (runEnd == rowEnd && sameToEnd_[index]) {
+      bool pendingBelow = false;
+      for (int i = rowEnd; i < kCells && !pendingBelow; ++i) pendingBelow = pending_[i];
+      if (!pendingBelow && spaces <= kEraseToEndLength) return false;
+      return erase("\x1b[J", index, kCells);
+    }
+    if (runEnd == rowEnd) {
+      if (spaces <= kEraseToEndLength) return false;
+      return erase("\x1b[K", index, rowEnd);
+    }
+    const int n = lastPending - index + 1;
+    // Printed blanks leave the cursor on the next cell; an erase leaves it at the start.
+    const int after = lastPending + 1;
+    const int onwards = after == runEnd && pending_[after] ? std::min(csiLength(n), csiLength(colOf(after))) : 0;
+    if (csiLength(n) + onwards >= spaces) return false;
+    std::string ech = "\x1b[";
+    if (n != 1) ech += std::to_string(n);
+    ech += 'X';
+    return erase(ech, index, after);
+  }
+
+  bool erase(std::string_view sequence, int from, int to) {
+    out_->append(sequence);
+    for (int i = from; i < to; ++i) {
+      if (!pending_[i]) continue;
+      r_.shown_[i] = want_[i];
+      pending_[i] = false;
+      groups_[groupOf(want_[i])].erase(i);
+      --left_;
+    }
+    return true;
+  }
+
   // The cell under the cursor goes first when the pen already suits it: it costs its glyph.
   bool paintAtCursor() {
     const Renderer::Place& p = r_.place_;
@@ -522,6 +655,7 @@ class RenderPass {
         reprintUpTo(c.index);
         break;
     }
+    if (c.way.ch == kBlank && eraseAtCursor()) return;
     putCell(c.index, c.way);
   }
 
@@ -548,39 +682,55 @@ class RenderPass {
   std::array<bool, kCells> pending_{};
   std::array<std::set<int>, kGroups> groups_;
   int left_ = 0;
+  std::array<int, kCells> runEnd_{};      // one past the run of equal looks a cell starts, in its row
+  std::array<bool, kCells> sameToEnd_{};  // every cell from here to the end looks alike
 };
 
-Renderer::Renderer(ColorMode mode) : mode_(mode) {}
+Renderer::Renderer(const TerminalProfile& profile) : profile_(profile), cursorStyle_(kOwnStyle) {}
 
-std::string Renderer::present(const Screen& screen, const CursorState& cursor) {
+std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   std::string out;
   if (!cursor.visible && cursorShown_ != Visibility::Hidden) out += "\x1b[?25l";
-  if (!valid_) {
-    out += "\x1b[0m\x1b[2J";
-    shown_.fill(kClearedLook);
-    pen_ = {};
-    place_ = {};
-    valid_ = true;
-  }
   std::array<CellLook, kCells> want;
   for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kCols; ++c) want[(r - 1) * kCols + c - 1] = lookOf(screen.at(r, c));
+    for (int c = 1; c <= kCols; ++c) want[(r - 1) * kCols + c - 1] = lookOf(screen.at(r, c), phase);
   }
   RenderPass pass(*this, out, want);
+  if (!valid_ || screen.clears() != clearsSeen_) pass.eraseScreen();
+  valid_ = true;
+  clearsSeen_ = screen.clears();
   pass.paint();
   if (cursor.visible) {
     pass.placeCursor(std::clamp(cursor.row, 1, kRows), std::clamp(cursor.col, 1, kCols));
+    styleCursor(out, cursor);
     if (cursorShown_ != Visibility::Shown) out += "\x1b[?25h";
   }
   cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
   return out;
 }
 
+void Renderer::styleCursor(std::string& out, const CursorState& cursor) {
+  const bool canStyle = !profile_.cursorUnderline.empty() || !profile_.cursorColorPrefix.empty();
+  const int style = cursor.underlineColor >= 0 && canStyle ? cursor.underlineColor & 15 : kOwnStyle;
+  if (style == cursorStyle_) return;
+  if (style == kOwnStyle) {
+    out += profile_.cursorShapeReset;
+    out += profile_.cursorColorReset;
+  } else {
+    if (cursorStyle_ < 0) out += profile_.cursorUnderline;
+    if (!profile_.cursorColorPrefix.empty()) out += profile_.cursorColorPrefix + vgaHex(style) + profile_.cursorColorSuffix;
+  }
+  cursorStyle_ = style;
+}
+
 void Renderer::invalidate() {
   valid_ = false;
   cursorShown_ = Visibility::Unknown;
+  cursorStyle_ = kStyleUnknown;
 }
 
-std::string Renderer::restoreSequence() { return "\x1b[0m\x1b[?25h"; }
+std::string Renderer::restoreSequence(const TerminalProfile& profile) {
+  return "\x1b[0m" + profile.cursorShapeReset + profile.cursorColorReset + "\x1b[?25h";
+}
 
 }  // namespace ruk

@@ -1,6 +1,6 @@
 #pragma once
 // Turns the screen model into terminal bytes: only the cells whose look changed, with the
-// shortest cursor moves and colour changes only where needed.
+// shortest cursor moves, erases and colour changes only where needed.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +20,11 @@ std::string colorParams(ColorMode mode, int vga, bool background);
 // The entry of the 256-colour palette's fixed part (16–255) nearest to VGA colour `vga`.
 int nearestPaletteIndex(int vga);
 
+// How blinking cells go out. The game draws blink itself, since many terminals ignore the
+// attribute: all blinking cells shown, or all hidden in their background, switched by the
+// console's clock. Only the screen left standing at the end uses the terminal's attribute.
+enum class BlinkPhase { Shown, Hidden, ByTerminal };
+
 // What a cell shows once everything that cannot be seen is folded away: a blank's foreground
 // and blink, a colour written on itself, a full block that only paints its foreground.
 // Two cells with equal looks need nothing sent when one replaces the other.
@@ -27,28 +32,36 @@ struct CellLook {
   std::uint8_t ch = 0x20;  // 0x20 for every blank
   std::uint8_t fg = 0;     // 0–15; 0 where it cannot be seen
   std::uint8_t bg = 0;     // 0–7; 0 under a steady full block of a bright colour
-  std::uint8_t blink = 0;
+  std::uint8_t blink = 0;  // only in BlinkPhase::ByTerminal
   bool operator==(const CellLook&) const = default;
 };
-CellLook lookOf(const Cell& cell);
+CellLook lookOf(const Cell& cell, BlinkPhase phase);
+// True when some cell's blinking can be seen: the console then keeps the blink clock running.
+bool showsBlink(const Screen& screen);
+// "#RRGGBB" of VGA colour `vga` (0–15).
+std::string vgaHex(int vga);
 
 struct CursorState {
   int row = 1;  // 1–25
   int col = 1;  // 1–80 (the model's column 81 shows at 80)
   bool visible = false;
+  // A VGA-like underline cursor in this VGA colour (0–15) where the terminal can draw one;
+  // -1 for the terminal's own cursor.
+  int underlineColor = -1;
 };
 
 class Renderer {
  public:
-  explicit Renderer(ColorMode mode);
+  explicit Renderer(const TerminalProfile& profile);
 
-  // The bytes that bring the terminal from what it shows to `screen` and `cursor`.
-  // Empty when nothing changed.
-  std::string present(const Screen& screen, const CursorState& cursor);
+  // The bytes that bring the terminal from what it shows to `screen` and `cursor`, blinking
+  // cells drawn as `phase` says. Empty when nothing changed.
+  std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
   // Forget what the terminal shows (resize, resume, start): the next present redraws all.
   void invalidate();
-  // Attributes reset and cursor shown, for leaving the program.
-  static std::string restoreSequence();
+  // Attributes reset, the terminal's own cursor shape and colour back, cursor shown: for
+  // leaving the program, also from a crash handler.
+  static std::string restoreSequence(const TerminalProfile& profile);
 
  private:
   friend class RenderPass;
@@ -68,13 +81,22 @@ class Renderer {
     bool pendingWrap = false;
   };
   enum class Visibility { Unknown, Shown, Hidden };
+  static constexpr int kStyleUnknown = -2;  // after a start or resume: both kinds of look go out
+  static constexpr int kOwnStyle = -1;
 
-  ColorMode mode_;
+  // Erases the whole screen before the cells are drawn: always after a clear of the screen,
+  // which also wipes the pixel slivers some emulators leave beside block glyphs.
+  void eraseScreen(std::string& out, const std::array<CellLook, kRows * kCols>& want);
+  void styleCursor(std::string& out, const CursorState& cursor);
+
+  TerminalProfile profile_;
   std::array<CellLook, kRows * kCols> shown_{};
   bool valid_ = false;
+  std::uint32_t clearsSeen_ = 0;
   Pen pen_{};
   Place place_{};
   Visibility cursorShown_ = Visibility::Unknown;
+  int cursorStyle_ = kStyleUnknown;  // the underline colour the terminal's cursor has, or kOwnStyle
 };
 
 }  // namespace ruk

@@ -16,6 +16,7 @@ void Screen::clear() {
   for (auto& line : cells_) line.fill(blank);
   row_ = 1;
   col_ = 1;
+  ++clears_;
 }
 
 void Screen::setColor(int fg, std::optional<int> bg) {

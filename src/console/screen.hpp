@@ -42,6 +42,8 @@ class Screen {
   Cell& at(int row, int col) { return cells_[row - 1][col - 1]; }
   // The bytes of one row, trailing blanks kept, for tests and diagnostics.
   std::string rowText(int row) const;
+  // How many clears there have been: the renderer sends each as an erase of the terminal.
+  std::uint32_t clears() const { return clears_; }
 
  private:
   void putByte(std::uint8_t ch);
@@ -52,6 +54,7 @@ class Screen {
   int bg_ = 0;
   int row_ = 1;
   int col_ = 1;
+  std::uint32_t clears_ = 0;
 };
 
 }  // namespace ruk

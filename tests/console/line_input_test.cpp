@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/line_input.hpp"
+#include "support/ansi_interpreter.hpp"
 #include "support/harness.hpp"
 
 namespace ruk::test {
@@ -142,6 +143,28 @@ TEST_F(LineInput, CursorShowsOnlyWhileTheLineIsRead) {
   const auto hidden = h.term.output.rfind("\x1b[?25l");
   ASSERT_NE(hidden, std::string::npos);
   EXPECT_GT(hidden, shown);
+}
+
+// The cursor's look is the game's only while the line is read: the terminal's own comes back
+// with the program's end.
+TEST_F(LineInput, CursorIsAnUnderlineInTheTextColourUntilTheProgramEnds) {
+  AnsiInterpreter term(xtermProfile());
+  h.console.setColor(14, 1);
+  h.term.at(std::chrono::milliseconds(10), [&] {
+    term.feed(h.term.output);
+    EXPECT_EQ(term.cursorVisible(), true);
+    EXPECT_TRUE(term.cursorUnderlined());
+    EXPECT_EQ(term.cursorColor(), "#FFFF55");
+  });
+  h.term.typeAt(std::chrono::milliseconds(20), "ok\r");
+  const std::size_t before = h.term.output.size();
+  EXPECT_EQ(h.console.readLine(), "ok");
+  h.console.finish();
+  AnsiInterpreter after(xtermProfile());
+  after.feed(h.term.output.substr(before));
+  EXPECT_FALSE(after.cursorUnderlined());
+  EXPECT_EQ(after.cursorColor(), "");
+  EXPECT_TRUE(h.term.output.ends_with(Renderer::restoreSequence(xtermProfile())));
 }
 
 TEST_F(LineInput, CtrlCWritesBreakBehindTheTextAndEndsWithTheClosingSteps) {

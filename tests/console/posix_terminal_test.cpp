@@ -24,6 +24,7 @@
 #include <string>
 
 #include "console/failure.hpp"
+#include "support/profiles.hpp"
 
 namespace ruk {
 namespace {
@@ -34,7 +35,8 @@ using Steady = std::chrono::steady_clock;
 constexpr auto kBound = 10s;          // no wait on the child lasts longer than this
 constexpr int kChildCrashed = 99;     // the child's body threw something unexpected
 constexpr std::string_view kHide = "\x1b[?25l";
-constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h";
+// Attributes reset, the cursor's own shape and colour back, the cursor shown: on every way out.
+constexpr std::string_view kRestore = "\x1b[0m\x1b[2 q\x1b]112\a\x1b[?25h";
 
 int msLeft(Steady::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
@@ -199,7 +201,7 @@ class Child {
 
 // A body that runs a PosixTerminal, says "ready" and reads until 'q' (answering with what it read).
 int readUntilQuit() {
-  PosixTerminal terminal;
+  PosixTerminal terminal(test::xtermProfile());
   terminal.write("ready");
   for (;;) {
     const std::string bytes = terminal.read(std::nullopt);
@@ -236,7 +238,7 @@ TEST_F(PosixTerminalTest, RawWhileAliveAndRestoredAfterDestruction) {
 
 TEST_F(PosixTerminalTest, TypedBytesArriveUntranslated) {
   Child child(pty_, [] {
-    PosixTerminal terminal;
+    PosixTerminal terminal(test::xtermProfile());
     terminal.write("ready");
     std::string got;
     while (got.find('\r') == std::string::npos) got += terminal.read(std::nullopt);
@@ -254,7 +256,7 @@ TEST_F(PosixTerminalTest, TypedBytesArriveUntranslated) {
 
 TEST_F(PosixTerminalTest, ReadTimesOutEmptyWithoutSpinning) {
   Child child(pty_, [] {
-    PosixTerminal terminal;
+    PosixTerminal terminal(test::xtermProfile());
     terminal.write("ready");
     constexpr auto kWait = 300ms;
     rusage before{};
@@ -300,7 +302,7 @@ class CrashSignal : public PosixTerminalTest, public ::testing::WithParamInterfa
 TEST_P(CrashSignal, RestoresThenDiesByTheSignal) {
   const int sig = GetParam();
   Child child(pty_, [sig] {
-    PosixTerminal terminal;
+    PosixTerminal terminal(test::xtermProfile());
     terminal.write("ready");
     while (terminal.read(std::nullopt).find('x') == std::string::npos) {
     }
@@ -326,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::Values(SIGSEGV, SIGBUS
 
 TEST_F(PosixTerminalTest, ExitWithoutUnwindingStillRestores) {
   Child child(pty_, []() -> int {
-    PosixTerminal terminal;
+    PosixTerminal terminal(test::xtermProfile());
     terminal.write("ready");
     while (terminal.read(std::nullopt).find('x') == std::string::npos) {
     }
@@ -369,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Notices, ClosedTerminal,
 
 TEST_F(PosixTerminalTest, WindowChangeEndsTheReadWithOneRedrawRequest) {
   Child child(pty_, [] {
-    PosixTerminal terminal;
+    PosixTerminal terminal(test::xtermProfile());
     const TerminalSize unknown = terminal.size();  // a fresh pty reports 0×0
     terminal.write("ready");
     std::string bytes = terminal.read(std::nullopt);
@@ -390,7 +392,7 @@ TEST_F(PosixTerminalTest, WindowChangeEndsTheReadWithOneRedrawRequest) {
 TEST_F(PosixTerminalTest, LargeWriteArrivesWholeThroughInterruptions) {
   constexpr std::size_t kBytes = 256 * 1024;
   Child child(pty_, [] {
-    PosixTerminal terminal;
+    PosixTerminal terminal(test::xtermProfile());
     terminal.write("ready");
     std::string pattern(kBytes, '\0');
     for (std::size_t i = 0; i < kBytes; ++i) pattern[i] = static_cast<char>('a' + i % 26);
@@ -468,7 +470,7 @@ TEST_F(PosixTerminalTest, SuspendHandsTheTerminalBackAndResumesRaw) {
       char byte;
       if (::read(go[0], &byte, 1) != 1) _exit(kChildCrashed);
       runBody([] {
-        PosixTerminal terminal;
+        PosixTerminal terminal(test::xtermProfile());
         terminal.write("ready" + std::to_string(getpid()) + ";");
         for (;;) {
           const std::string bytes = terminal.read(std::nullopt);

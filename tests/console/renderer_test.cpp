@@ -15,27 +15,33 @@ namespace {
 
 // A renderer and the interpreter of what it sends, side by side.
 struct Rig {
-  explicit Rig(ColorMode mode) : renderer(mode), term(mode) {}
+  explicit Rig(const TerminalProfile& terminal) : renderer(terminal), term(terminal), profile(terminal) {}
+  explicit Rig(ColorMode mode) : Rig(xtermProfile(mode)) {}
 
   std::string present(CursorState cursor = {}) {
-    const std::string bytes = renderer.present(screen, cursor);
+    const std::string bytes = renderer.present(screen, cursor, phase);
     term.feed(bytes);
     return bytes;
   }
   // The cursor as the console hands it over.
   CursorState modelCursor(bool visible) const { return {screen.row(), std::min(screen.col(), kCols), visible}; }
   void expectTerminalMatches(const CursorState& cursor) {
-    EXPECT_EQ(term.firstDifference(screen), "");
+    EXPECT_EQ(term.firstDifference(screen, phase), "");
     EXPECT_EQ(term.cursorVisible(), cursor.visible);
     if (cursor.visible) {
       EXPECT_EQ(term.cursorRow(), cursor.row);
       EXPECT_EQ(term.cursorCol(), cursor.col);
+      const bool styled = cursor.underlineColor >= 0;
+      EXPECT_EQ(term.cursorUnderlined(), styled && !profile.cursorUnderline.empty());
+      EXPECT_EQ(term.cursorColor(), styled && !profile.cursorColorPrefix.empty() ? vgaHex(cursor.underlineColor) : "");
     }
   }
 
   Screen screen;
   Renderer renderer;
   AnsiInterpreter term;
+  TerminalProfile profile;
+  BlinkPhase phase = BlinkPhase::Shown;
 };
 
 // ---- What the terminal shows is what the model holds, over random edits ----
@@ -100,6 +106,10 @@ class RandomEdits {
         if (pick(4) == 0) {
           s.setColor(fg, bg);
           s.clear();
+        } else if (pick(3) == 0) {
+          // Blanks from one cell to the end of the screen, as a scene's lower part emptied.
+          const Cell blank{' ', std::uint8_t(fg), std::uint8_t(bg)};
+          for (int i = pick(kRows * kCols); i < kRows * kCols; ++i) s.at(1 + i / kCols, 1 + i % kCols) = blank;
         }
         return;
     }
@@ -109,36 +119,49 @@ class RandomEdits {
   std::array<std::pair<int, int>, 4> palette_{};
 };
 
-std::string modeName(const ::testing::TestParamInfo<ColorMode>& mode) {
-  static const char* const kNames[] = {"Ansi16", "Palette256", "TrueColor"};
-  return kNames[static_cast<int>(mode.param)];
-}
+struct Terminal {
+  const char* name;
+  TerminalProfile profile;
+};
 
-class RendererProperty : public ::testing::TestWithParam<ColorMode> {};
+// Each colour mode, with and without back-colour erase and cursor sequences.
+const Terminal kTerminals[] = {
+    {"Ansi16", xtermProfile(ColorMode::Ansi16)},
+    {"Palette256", xtermProfile(ColorMode::Palette256)},
+    {"TrueColor", xtermProfile(ColorMode::TrueColor)},
+    {"Ansi16Plain", plainProfile(ColorMode::Ansi16)},
+    {"Palette256Plain", plainProfile(ColorMode::Palette256)},
+    {"TrueColorPlain", plainProfile(ColorMode::TrueColor)},
+};
+
+class RendererProperty : public ::testing::TestWithParam<Terminal> {};
 
 TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) {
   constexpr unsigned kSeeds = 60;
   constexpr int kBatches = 14;
+  constexpr BlinkPhase kPhases[] = {BlinkPhase::Shown, BlinkPhase::Hidden, BlinkPhase::ByTerminal};
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Rig rig(GetParam());
+    Rig rig(GetParam().profile);
     RandomEdits edits(seed);
     for (int b = 0; b < kBatches && !HasFailure(); ++b) {
       SCOPED_TRACE("batch " + std::to_string(b));
-      edits.batch(rig.screen);
+      // Mostly the blink toggling alone, as the console's clock does it.
+      if (edits.pick(3) != 0) edits.batch(rig.screen);
+      rig.phase = kPhases[edits.pick(3)];
       if (edits.pick(8) == 0) rig.renderer.invalidate();
       CursorState cursor = rig.modelCursor(edits.pick(3) == 0);
       if (edits.pick(4) == 0) cursor = {1 + edits.pick(kRows), 1 + edits.pick(kCols), cursor.visible};
+      if (edits.pick(2) == 0) cursor.underlineColor = edits.pick(16);
       ASSERT_NO_THROW(rig.present(cursor));
       rig.expectTerminalMatches(cursor);
-      EXPECT_EQ(rig.renderer.present(rig.screen, cursor), "") << "a second present has nothing to send";
+      EXPECT_EQ(rig.renderer.present(rig.screen, cursor, rig.phase), "") << "a second present has nothing to send";
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachColorMode, RendererProperty,
-                         ::testing::Values(ColorMode::Ansi16, ColorMode::Palette256, ColorMode::TrueColor),
-                         modeName);
+INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererProperty, ::testing::ValuesIn(kTerminals),
+                         [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
 
 // ---- Colours ----
 
@@ -273,34 +296,40 @@ TEST(RendererChanges, GlyphsForEveryByteIncludingControlCodes) {
       appendUtf8(utf8, glyph);
       EXPECT_NE(out.find(utf8), std::string::npos) << b;
     }
-    // ESC starts the renderer's own sequences; the interpreter checks none is stray.
-    if ((byte < 0x20 && byte != 0x1B) || byte == 0x7F) {
+    // ESC starts the renderer's own sequences, and backspace, line feed and carriage return
+    // are its moves; the interpreter checks none is stray.
+    const bool move = byte == '\b' || byte == '\n' || byte == '\r';
+    if ((byte < 0x20 && byte != 0x1B && !move) || byte == 0x7F) {
       EXPECT_EQ(out.find(static_cast<char>(byte)), std::string::npos) << b;
     }
   }
   rig.expectTerminalMatches({});
 }
 
-// The bytes between two changed cells: the shortest move, or reprinting what stands between.
+// The bytes from the cursor behind (1,1) to two changed cells: the shortest moves, or
+// reprinting what stands between.
 TEST(RendererChanges, ShortestWayFromOneChangedCellToTheNext) {
   struct Case {
     int r1, c1, r2, c2;
-    const char* between;
+    const char* bytes;
   };
   const Case cases[] = {
-      {2, 5, 2, 6, ""},          // adjacent
-      {2, 5, 2, 7, " "},         // one unchanged blank reprinted beats "\e[C"
-      {2, 5, 2, 10, "\x1b[4C"},  // a tie with reprinting keeps the move
-      {2, 5, 2, 30, "\x1b[30G"},  // as long as "\e[24C": the absolute form
-      {2, 5, 3, 6, "\x1b[B"},
-      {2, 5, 9, 6, "\x1b[9d"},
-      {2, 5, 3, 1, "\x1b[3H"},
-      {2, 5, 3, 2, "\x1b[3;2H"},
-      {2, 70, 2, 79, "\x1b[8C"},
-      {2, 79, 2, 80, ""},
-      {2, 80, 3, 1, "\x1b[3H"},  // behind column 80 only an absolute move is safe
-      {2, 80, 3, 80, "\x1b[3;80H"},
-      {12, 20, 12, 79, "\x1b[79G"},
+      {2, 5, 2, 6, "\x1b[5G\nab"},             // a column, then a line feed; adjacent
+      {2, 5, 2, 7, "\x1b[5G\na b"},            // one unchanged blank reprinted beats "\e[C"
+      {2, 5, 2, 10, "\x1b[5G\na\x1b[4Cb"},     // a tie with reprinting keeps the move
+      {2, 5, 2, 30, "\x1b[5G\na\x1b[30Gb"},    // as long as "\e[24C": the absolute form
+      {2, 5, 3, 6, "\x1b[5G\na\nb"},
+      {2, 5, 3, 4, "\x1b[5G\na\b\b\nb"},      // backspaces
+      {2, 5, 9, 6, "\x1b[5G\na\x1b[9db"},
+      {2, 5, 3, 1, "\x1b[5G\na\r\nb"},
+      {2, 5, 3, 2, "\x1b[5G\na\x1b[2G\nb"},
+      {2, 70, 2, 79, "\x1b[70G\na\x1b[8Cb"},
+      {2, 79, 2, 80, "\x1b[79G\nab"},
+      {2, 80, 3, 1, "\x1b[80G\na\r\nb"},       // behind column 80 only an absolute column is safe
+      {2, 80, 3, 80, "\x1b[80G\na\x1b[80G\nb"},
+      {12, 20, 12, 79, "\x1b[12;20Ha\x1b[79Gb"},
+      {24, 3, 25, 3, "\x1b[24;3Ha\b\nb"},
+      {25, 3, 25, 5, "\x1b[25;3Ha b"},
   };
   for (const Case& c : cases) {
     Rig rig(ColorMode::Ansi16);
@@ -308,15 +337,14 @@ TEST(RendererChanges, ShortestWayFromOneChangedCellToTheNext) {
     rig.present();
     rig.screen.at(c.r1, c.c1) = Cell{'a', 7, 0};
     rig.screen.at(c.r2, c.c2) = Cell{'b', 7, 0};
-    const std::string start = c.c1 == 1 ? "\x1b[" + std::to_string(c.r1) + "H"
-                                        : "\x1b[" + std::to_string(c.r1) + ";" + std::to_string(c.c1) + "H";
-    EXPECT_EQ(rig.present(), start + "a" + c.between + "b") << c.r1 << "," << c.c1 << " to " << c.r2 << "," << c.c2;
+    EXPECT_EQ(rig.present(), c.bytes) << c.r1 << "," << c.c1 << " to " << c.r2 << "," << c.c2;
     rig.expectTerminalMatches({});
   }
 }
 
 TEST(RendererChanges, ColourChangesAreCombinedAndBlinkEndsWithoutAReset) {
   Rig rig(ColorMode::Ansi16);
+  rig.phase = BlinkPhase::ByTerminal;
   rig.present();
   const std::pair<Cell, const char*> steps[] = {
       {Cell{'a', 9 + 16, 1}, "\x1b[H\x1b[94;44;5ma"},
@@ -331,6 +359,99 @@ TEST(RendererChanges, ColourChangesAreCombinedAndBlinkEndsWithoutAReset) {
     EXPECT_EQ(rig.present(), bytes);
   }
   rig.expectTerminalMatches({});
+}
+
+// ---- Erases ----
+
+// Rows 5 and 6 full of text, then some of it blanked: the bytes of that present.
+TEST(RendererErase, BlanksGoOutAsTheShortestOfErasesAndSpaces) {
+  struct Blank {
+    int row, from, to, bg;
+  };
+  struct Case {
+    const char* what;
+    TerminalProfile profile;
+    std::vector<Blank> blanks;
+    int changedCol;  // a cell of row 5 that turns to 'y', 0 for none
+    const char* bytes;
+  };
+  const TerminalProfile bce = xtermProfile(ColorMode::Ansi16);
+  const Case cases[] = {
+      {"a run of twelve", bce, {{5, 10, 21, 0}}, 0, "\x1b[5;10H\x1b[12X"},
+      {"a run of three", bce, {{5, 10, 12, 0}}, 0, "\x1b[5;10H   "},
+      {"a run and text right behind it", bce, {{5, 10, 15, 0}}, 16, "\x1b[5;10H      y"},
+      {"the rest of a row", bce, {{5, 10, 80, 0}}, 0, "\x1b[5;10H\x1b[K"},
+      {"the rest of the screen", bce, {{5, 10, 80, 0}, {6, 1, 80, 0}}, 0, "\x1b[5;10H\x1b[J"},
+      {"a run in another background", bce, {{5, 10, 21, 1}}, 0, "\x1b[5;10H\x1b[44m\x1b[12X"},
+      {"no back-colour erase", plainProfile(ColorMode::Ansi16), {{5, 10, 21, 0}}, 0, "\x1b[5;10H            "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig(c.profile);
+    for (int row : {5, 6}) {
+      for (int col = 1; col <= kCols; ++col) rig.screen.at(row, col) = Cell{'x', 7, 0};
+    }
+    rig.present();
+    rig.screen.at(1, 1) = Cell{'m', 7, 0};  // the cursor starts from a known place
+    rig.present();
+    for (const Blank& b : c.blanks) {
+      for (int col = b.from; col <= b.to; ++col) rig.screen.at(b.row, col) = Cell{' ', 7, std::uint8_t(b.bg)};
+    }
+    if (c.changedCol) rig.screen.at(5, c.changedCol) = Cell{'y', 7, 0};
+    EXPECT_EQ(rig.present(), c.bytes);
+    rig.expectTerminalMatches({});
+  }
+}
+
+TEST(RendererErase, EveryClearOfTheScreenGoesOutAsOneEraseInItsBackground) {
+  Rig rig(ColorMode::Palette256);
+  rig.screen.setColor(14, 1);
+  rig.screen.put("text");
+  rig.present();
+  rig.screen.setColor(7, 4);
+  rig.screen.clear();
+  rig.screen.put("hi");
+  EXPECT_EQ(rig.present(), "\x1b[48;5;124m\x1b[2J\x1b[H\x1b[38;5;248mhi") << "the background first, then the erase";
+  rig.screen.setColor(7, 4);
+  rig.screen.clear();
+  EXPECT_EQ(rig.present(), "\x1b[2J") << "an erase even where nothing changed: it wipes what glyphs left behind";
+  rig.expectTerminalMatches({});
+
+  // Without back-colour erase the erase shows the terminal's own background: every cell is drawn.
+  Rig plain(plainProfile(ColorMode::Palette256));
+  plain.present();
+  plain.screen.clear();
+  const std::string out = plain.present();
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_GE(out.size(), std::size_t(kRows * kCols));
+  plain.expectTerminalMatches({});
+}
+
+// ---- Blink ----
+
+TEST(RendererBlink, BlinkingCellsAreShownAndHiddenByTheGameAndByTheTerminalOnlyAtTheEnd) {
+  Rig rig(ColorMode::Ansi16);
+  rig.present();
+  rig.screen.at(3, 5) = Cell{'B', 14 + 16, 1};
+  rig.screen.at(3, 6) = Cell{0xDB, 13 + 16, 0};
+  rig.screen.at(3, 8) = Cell{'s', 14, 1};
+  const struct {
+    BlinkPhase phase;
+    const char* bytes;
+  } steps[] = {
+      {BlinkPhase::Shown, "\x1b[3;6H\x1b[95m\u2588 \x1b[93;44ms\x1b[5GB"},  // as steady cells
+      {BlinkPhase::Hidden, "\b \x1b[40m "},  // each blinking cell in its background
+      {BlinkPhase::Hidden, ""},
+      {BlinkPhase::Shown, "\b\b\x1b[44mB\x1b[95m\u2588"},
+      {BlinkPhase::ByTerminal, "\b\b\x1b[93;5mB\x1b[95;40m\u2588"},  // the screen left at the end
+  };
+  for (const auto& step : steps) {
+    rig.phase = step.phase;
+    EXPECT_EQ(rig.present(), step.bytes);
+    rig.expectTerminalMatches({});
+  }
+  EXPECT_TRUE(rig.term.at(3, 5).blink);
+  EXPECT_FALSE(rig.term.at(3, 8).blink);
 }
 
 // ---- Cursor and full redraws ----
@@ -349,6 +470,40 @@ TEST(RendererCursor, ShownOnlyOnChangeAndPlacedWhereTheConsoleLeftIt) {
   rig.expectTerminalMatches({25, 80, false});
 }
 
+TEST(RendererCursor, LineInputGetsAnUnderlineInItsColourAndTheTerminalsOwnCursorComesBack) {
+  const std::string underline = "\x1b[3 q", yellow = "\x1b]12;#FFFF55\a", grey = "\x1b]12;#AAAAAA\a";
+  const std::string own = "\x1b[2 q\x1b]112\a", show = "\x1b[?25h";
+  Rig rig(ColorMode::Palette256);
+  rig.present();
+  const struct {
+    CursorState cursor;
+    std::string bytes;
+  } steps[] = {
+      {{3, 4, true, 14}, "\x1b[3;4H" + underline + yellow + show},
+      {{3, 5, true, 14}, "\x1b[C"},
+      {{3, 5, true, 7}, grey},                 // the text colour changed
+      {{3, 5, false, 7}, "\x1b[?25l"},         // hidden: its look does not matter
+      {{3, 5, true, 7}, show},
+      {{3, 5, true, -1}, own},                 // the cursor the program leaves behind
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(rig.present(step.cursor), step.bytes);
+    rig.expectTerminalMatches(step.cursor);
+  }
+  rig.renderer.invalidate();  // a resize or a resume: the look is sent again
+  EXPECT_NE(rig.present({3, 5, true, 14}).find(underline + yellow), std::string::npos);
+  rig.expectTerminalMatches({3, 5, true, 14});
+
+  Rig plain(plainProfile(ColorMode::Palette256));
+  plain.present();
+  EXPECT_EQ(plain.present({3, 4, true, 14}), "\x1b[3;4H" + show) << "a terminal that cannot keeps its cursor";
+}
+
+TEST(RendererCursor, RestoreSequencePutsBackWhatTheTerminalCanChange) {
+  EXPECT_EQ(Renderer::restoreSequence(xtermProfile()), "\x1b[0m\x1b[2 q\x1b]112\a\x1b[?25h");
+  EXPECT_EQ(Renderer::restoreSequence(plainProfile(ColorMode::Ansi16)), "\x1b[0m\x1b[?25h");
+}
+
 TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {
   Rig rig(ColorMode::TrueColor);
   rig.screen.setColor(14, 1);
@@ -356,37 +511,45 @@ TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {
   rig.present({1, 8, true});
   rig.renderer.invalidate();
   const std::string out = rig.present({1, 8, true});
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_EQ(out.rfind("\x1b[0;48;2;0;0;0m\x1b[2J", 0), 0u) << "the pen set whole, and the erase in black";
   EXPECT_NE(out.find("redrawn"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h") << "visibility is not trusted after invalidate";
   rig.expectTerminalMatches({1, 8, true});
-  // Even a black screen is drawn: the cleared terminal shows its own default background.
-  Rig black(ColorMode::Palette256);
+  // Without back-colour erase even a black screen is drawn: the erased terminal shows its own
+  // default background.
+  Rig black(plainProfile(ColorMode::Palette256));
   black.screen.setColor(7, 0);
   black.screen.clear();
-  EXPECT_GT(black.present().size(), std::size_t(kRows * kCols));
+  const std::string all = black.present();
+  EXPECT_EQ(all.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_GT(all.size(), std::size_t(kRows * kCols));
   black.expectTerminalMatches({});
 }
 
 // ---- Byte budgets, under the fake clock ----
 
-TEST(RendererBudget, OneTitleLogoCycleAtPalette256) {
-  constexpr std::size_t kCycleBudget = 2600;
+// On a terminal like xterm, by colour encoding.
+TEST(RendererBudget, OneTitleLogoCycle) {
   constexpr int kPassesPerCycle = 26;  // 1…12, the turn at 13, 12…1, the turn at 0
-  Harness h;
-  h.console.setColor(7, 0);
-  h.console.clearScreen();
-  h.console.present();
-  const std::size_t before = h.term.output.size();
-  for (int pass = 0; pass < kPassesPerCycle; ++pass) logoPass(h.game, LogoInstance::Title);
-  const std::size_t bytes = h.term.output.size() - before;
-  EXPECT_EQ(h.game.logo.animFrame, 1) << "one whole cycle";
-  RecordProperty("logo_cycle_bytes", std::to_string(bytes));
-  std::printf("title logo cycle: %zu bytes\n", bytes);
-  EXPECT_LE(bytes, kCycleBudget);
-  AnsiInterpreter term(ColorMode::Palette256);
-  ASSERT_NO_THROW(term.feed(h.term.output));
-  EXPECT_EQ(term.firstDifference(h.console.screen()), "");
+  const struct {
+    ColorMode mode;
+    std::size_t budget;
+  } cases[] = {{ColorMode::Palette256, 1950}, {ColorMode::TrueColor, 2150}, {ColorMode::Ansi16, 1800}};
+  for (const auto& c : cases) {
+    Harness h(xtermProfile(c.mode));
+    h.console.setColor(7, 0);
+    h.console.clearScreen();
+    h.console.present();
+    const std::size_t before = h.term.output.size();
+    for (int pass = 0; pass < kPassesPerCycle; ++pass) logoPass(h.game, LogoInstance::Title);
+    const std::size_t bytes = h.term.output.size() - before;
+    EXPECT_EQ(h.game.logo.animFrame, 1) << "one whole cycle";
+    std::printf("title logo cycle, colour mode %d: %zu bytes\n", static_cast<int>(c.mode), bytes);
+    EXPECT_LE(bytes, c.budget) << "colour mode " << static_cast<int>(c.mode);
+    AnsiInterpreter term(xtermProfile(c.mode));
+    ASSERT_NO_THROW(term.feed(h.term.output));
+    EXPECT_EQ(term.firstDifference(h.console.screen(), BlinkPhase::Shown), "");
+  }
 }
 
 TEST(RendererBudget, OneDissolveOverAFullTextScreen) {
@@ -407,9 +570,9 @@ TEST(RendererBudget, OneDissolveOverAFullTextScreen) {
   RecordProperty("dissolve_bytes", std::to_string(bytes));
   std::printf("dissolve: %zu bytes\n", bytes);
   EXPECT_LE(bytes, kDissolveBudget);
-  AnsiInterpreter term(ColorMode::Palette256);
+  AnsiInterpreter term(xtermProfile());
   ASSERT_NO_THROW(term.feed(h.term.output));
-  EXPECT_EQ(term.firstDifference(c.screen()), "");
+  EXPECT_EQ(term.firstDifference(c.screen(), BlinkPhase::Shown), "");
 }
 
 }  // namespace

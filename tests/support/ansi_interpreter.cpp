@@ -58,7 +58,42 @@ Look seenLook(char32_t glyph, int fg, int bg, bool blink) {
   return {glyph, fg, bg, blink};
 }
 
-Look expectedLook(const Cell& cell) { return seenLook(cp437ToUnicode(cell.ch), cell.fg & 15, cell.bg, cell.fg >= 16); }
+Look expectedLook(const Cell& cell, BlinkPhase phase) {
+  const bool blink = cell.fg >= 16;
+  if (blink && phase == BlinkPhase::Hidden) return seenLook(kSpace, 0, cell.bg, false);
+  return seenLook(cp437ToUnicode(cell.ch), cell.fg & 15, cell.bg, blink && phase == BlinkPhase::ByTerminal);
+}
+
+std::size_t AnsiInterpreter::cursorSequence(std::string_view rest) {
+  auto starts = [&](const std::string& s) { return !s.empty() && rest.substr(0, s.size()) == s; };
+  if (starts(profile_.cursorUnderline)) {
+    underlined_ = true;
+    return profile_.cursorUnderline.size();
+  }
+  if (starts(profile_.cursorShapeReset)) {
+    underlined_ = false;
+    return profile_.cursorShapeReset.size();
+  }
+  if (starts(profile_.cursorColorReset)) {
+    cursorColor_.clear();
+    return profile_.cursorColorReset.size();
+  }
+  if (starts(profile_.cursorColorPrefix)) {
+    constexpr std::size_t kHexLength = 7;  // #RRGGBB
+    const std::size_t at = profile_.cursorColorPrefix.size();
+    const std::string_view color = rest.substr(at, kHexLength);
+    if (color.size() != kHexLength || color[0] != '#' ||
+        color.find_first_not_of("0123456789ABCDEF", 1) != std::string_view::npos) {
+      fail("cursor colour other than #RRGGBB");
+    }
+    if (rest.substr(at + kHexLength, profile_.cursorColorSuffix.size()) != profile_.cursorColorSuffix) {
+      fail("cursor colour without its end");
+    }
+    cursorColor_ = std::string(color);
+    return at + kHexLength + profile_.cursorColorSuffix.size();
+  }
+  return 0;
+}
 
 void AnsiInterpreter::fail(const std::string& what) const {
   throw AnsiError("terminal byte " + std::to_string(offset_) + ": " + what);
@@ -72,7 +107,16 @@ void AnsiInterpreter::feed(std::string_view bytes) {
     return static_cast<unsigned char>(bytes[i++]);
   };
   while (i < bytes.size()) {
+    if (const std::size_t n = cursorSequence(bytes.substr(i))) {
+      i += n;
+      offset_ += n;
+      continue;
+    }
     const unsigned char b = next();
+    if (b == '\b' || b == '\n' || b == '\r') {
+      moveByte(b);
+      continue;
+    }
     if (b == 0x1B) {
       if (next() != '[') fail("ESC not followed by [");
       bool privateMode = false;
@@ -114,6 +158,31 @@ void AnsiInterpreter::write(char32_t cp) {
     pendingWrap_ = true;
   } else {
     ++col_;
+  }
+}
+
+void AnsiInterpreter::moveByte(unsigned char b) {
+  if (!positioned_) fail("move by a control byte from an unknown place");
+  if (b == '\r') {
+    col_ = 1;
+    pendingWrap_ = false;
+    return;
+  }
+  if (pendingWrap_) fail("backspace or line feed from behind column 80");
+  if (b == '\n') {
+    if (row_ == kRows) fail("line feed on row 25 scrolls the screen");
+    ++row_;
+  } else {
+    if (col_ == 1) fail("backspace in column 1");
+    --col_;
+  }
+}
+
+void AnsiInterpreter::erase(int fromRow, int fromCol, int toRow, int toCol) {
+  // Without back-colour erase the terminal's own background shows, whatever the pen holds.
+  const Look blank = profile_.backColorErase ? seenLook(kSpace, fg_, bg_, blink_) : seenLook(kSpace, -1, -1, false);
+  for (int r = fromRow; r <= toRow; ++r) {
+    for (int c = r == fromRow ? fromCol : 1; c <= (r == toRow ? toCol : kCols); ++c) cells_[r - 1][c - 1] = blank;
   }
 }
 
@@ -179,11 +248,25 @@ void AnsiInterpreter::control(std::string_view params, char final, bool privateM
       return moveTo(row_ + n, col_);
     }
     case 'J':
-      if (p.size() != 1 || p[0] != 2) fail("erase other than the whole screen");
-      // Terminals disagree on the colour an erase leaves unless the colours are the defaults.
-      if (fg_ != -1 || bg_ != -1 || blink_) fail("clear with colours set");
-      for (auto& line : cells_) line.fill(seenLook(kSpace, -1, -1, false));
-      return;
+      if (p.size() == 1 && p[0] == 2) {
+        erase(1, 1, kRows, kCols);
+        // Some terminals home the cursor here, others do not: only an absolute move may follow.
+        positioned_ = false;
+        return;
+      }
+      if (!p.empty()) fail("erase of the screen other than all or below");
+      if (!positioned_ || pendingWrap_) fail("erase below from an unknown place or behind column 80");
+      return erase(row_, col_, kRows, kCols);
+    case 'K':
+      if (!p.empty()) fail("erase in line other than to its end");
+      if (!positioned_ || pendingWrap_) fail("erase in line from an unknown place or behind column 80");
+      return erase(row_, col_, row_, kCols);
+    case 'X': {
+      const int n = one();
+      if (!positioned_ || pendingWrap_) fail("erase of characters from an unknown place or behind column 80");
+      if (col_ + n - 1 > kCols) fail("erase of characters past column 80");
+      return erase(row_, col_, row_, col_ + n - 1);
+    }
     default:
       fail(std::string("unknown CSI final ") + final);
   }
@@ -191,7 +274,7 @@ void AnsiInterpreter::control(std::string_view params, char final, bool privateM
 
 int AnsiInterpreter::color(const int* p, int count, int& used, bool background) const {
   const int limit = background ? 8 : 16;
-  if (mode_ == ColorMode::Palette256) {
+  if (profile_.colorMode == ColorMode::Palette256) {
     if (count < 2 || p[0] != 5) fail("colour form other than 5;n");
     used = 2;
     for (int v = 0; v < limit; ++v) {
@@ -199,7 +282,7 @@ int AnsiInterpreter::color(const int* p, int count, int& used, bool background) 
     }
     fail("palette entry " + std::to_string(p[1]) + " is no VGA colour");
   }
-  if (mode_ == ColorMode::TrueColor) {
+  if (profile_.colorMode == ColorMode::TrueColor) {
     if (count < 4 || p[0] != 2) fail("colour form other than 2;r;g;b");
     used = 4;
     for (int v = 0; v < limit; ++v) {
@@ -217,7 +300,7 @@ void AnsiInterpreter::sgr(std::string_view params) {
   const int n = static_cast<int>(p.size());
   for (int k = 0; k < n; ++k) {
     const int v = p[k];
-    const bool ansi = mode_ == ColorMode::Ansi16;
+    const bool ansi = profile_.colorMode == ColorMode::Ansi16;
     if (v == 0) {
       fg_ = bg_ = -1;
       blink_ = false;
@@ -242,10 +325,10 @@ void AnsiInterpreter::sgr(std::string_view params) {
   }
 }
 
-std::string AnsiInterpreter::firstDifference(const Screen& screen) const {
+std::string AnsiInterpreter::firstDifference(const Screen& screen, BlinkPhase phase) const {
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
-      const Look want = expectedLook(screen.at(r, c));
+      const Look want = expectedLook(screen.at(r, c), phase);
       if (at(r, c) != want) {
         return "row " + std::to_string(r) + " col " + std::to_string(c) + ": shows " + describe(at(r, c)) +
                ", the model wants " + describe(want);

@@ -1,7 +1,9 @@
 #pragma once
 // A terminal that understands exactly the sequences the renderer may send, and nothing else:
-// it throws on anything unknown, on a control byte, and on a write behind column 80, so a
-// renderer test fails loudly instead of matching a terminal that would have done something else.
+// it throws on anything unknown, on a control byte other than the moves, on a write behind
+// column 80 and on a line feed that would scroll, so a renderer test fails loudly instead of
+// matching a terminal that would have done something else. Erases fill with the pen's
+// background only where the profile says the terminal does so; elsewhere with its own.
 
 #include <array>
 #include <optional>
@@ -31,12 +33,13 @@ std::string describe(const Look& look);
 
 // The look of `glyph` written in these colours.
 Look seenLook(char32_t glyph, int fg, int bg, bool blink);
-// The look a model cell must have on the terminal.
-Look expectedLook(const Cell& cell);
+// The look a model cell must have on the terminal, its blink drawn as `phase` says.
+Look expectedLook(const Cell& cell, BlinkPhase phase);
 
 class AnsiInterpreter {
  public:
-  explicit AnsiInterpreter(ColorMode mode) : mode_(mode) {}
+  explicit AnsiInterpreter(const TerminalProfile& profile) : profile_(profile) {}
+  explicit AnsiInterpreter(ColorMode mode) { profile_.colorMode = mode; }
 
   // Throws AnsiError on anything the renderer must not send.
   void feed(std::string_view bytes);
@@ -45,10 +48,17 @@ class AnsiInterpreter {
   int cursorRow() const { return row_; }
   int cursorCol() const { return col_; }
   std::optional<bool> cursorVisible() const { return visible_; }
+  // The cursor's look: the terminal's own until the profile's sequences changed it.
+  bool cursorUnderlined() const { return underlined_; }
+  const std::string& cursorColor() const { return cursorColor_; }  // "#RRGGBB", "" for its own
   // The first cell that does not show what `screen` holds, described; "" when all match.
-  std::string firstDifference(const Screen& screen) const;
+  std::string firstDifference(const Screen& screen, BlinkPhase phase) const;
 
  private:
+  // The profile's cursor sequences at the start of `rest`; their length, 0 when none.
+  std::size_t cursorSequence(std::string_view rest);
+  void moveByte(unsigned char b);
+  void erase(int fromRow, int fromCol, int toRow, int toCol);
   void control(std::string_view params, char final, bool privateMode);
   void sgr(std::string_view params);
   int color(const int* p, int count, int& used, bool background) const;
@@ -56,7 +66,7 @@ class AnsiInterpreter {
   void moveTo(int row, int col);
   [[noreturn]] void fail(const std::string& what) const;
 
-  ColorMode mode_;
+  TerminalProfile profile_;
   std::array<std::array<Look, kCols>, kRows> cells_{};
   int row_ = 1;
   int col_ = 1;
@@ -66,6 +76,8 @@ class AnsiInterpreter {
   int bg_ = -1;
   bool blink_ = false;
   std::optional<bool> visible_;
+  bool underlined_ = false;
+  std::string cursorColor_;
   std::size_t offset_ = 0;  // bytes fed so far, for the messages
 };
 

@@ -30,6 +30,7 @@ void FakeTerminal::write(std::string_view bytes) {
 bool FakeTerminal::takeRedrawRequest() { return std::exchange(redraw_, false); }
 
 std::string FakeTerminal::read(std::optional<Duration> timeout) {
+  ++reads;
   // The deadline is fixed when the wait begins; checks run on the way do not move it.
   const bool timed = timeout.has_value();
   const Duration deadline = clock_.now() + timeout.value_or(Duration::zero());

@@ -64,6 +64,7 @@ class FakeTerminal : public Terminal {
 
   std::string output;                // every byte written
   int writes = 0;                    // write calls
+  int reads = 0;                     // read calls: each is one wake of the program
   int suspends = 0;
   Duration horizon = std::chrono::minutes(30);  // an animated screen left alone ends here
 

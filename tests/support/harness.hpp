@@ -7,13 +7,16 @@
 #include "game.hpp"
 #include "scene_loop.hpp"
 #include "support/fake_terminal.hpp"
+#include "support/profiles.hpp"
 
 namespace ruk::test {
 
 struct Harness {
+  explicit Harness(const TerminalProfile& profile = xtermProfile()) : console(term, clock, profile) {}
+
   VirtualClock clock;
   FakeTerminal term{clock};
-  Console console{term, clock, ColorMode::Palette256};
+  Console console;
   Game game{console};
 
   // Runs the real scene loop from `first` until the script ends; returns the scene loop's
