@@ -557,11 +557,17 @@ def play_to_victory(p):
         check(blocks == "█" * r, "row %d before the take: %r" % (r, s[4 + 2 * r - 1]))
         p.type(row)
         s = p.wait_for(lambda s: question in s[15], "the question %s" % question)
+        if r == 5:
+            # The game draws the blink itself: the chosen row is hidden and shown in turn.
+            blocks_at = lambda s: s[13][29:46]
+            p.wait_for(lambda s: blocks_at(s).strip() == "", "the chosen row hidden by its blink")
+            p.wait_for(lambda s: blocks_at(s) == "█   █   █   █   █", "the chosen row shown again")
         check(s[15][19:].startswith(("Montako tältä riviltä otetaan pois? " if r > 1 else
                                      "Haluatko varmasti ottaa tämän pois? ") + question), "row 16: %r" % s[15])
         p.type(answer)
         p.wait_for(lambda s: question not in s[15], "the take")
     p.wait_text(10, 20, "CONGRATULATIONS!!!", SCENE_SECONDS)
+    p.wait_for(lambda s: s[9].strip() == "", "CONGRATULATIONS!!! hidden by its blink")
 
 
 def case_match(a):
@@ -576,7 +582,7 @@ def case_match(a):
         p.wait_text(12, 10, "Wow, PöLLö! You've beaten ANNA in  R U K !")
         p.wait_text(15, 10, "Would you like to see last 10 winners in RUK? [Y/N]")
         p.type("Y")  # only lower case answers
-        check(p.stays(lambda s: "CONGRATULATIONS!!!" in s[9], 0.4), "Y answered the question")
+        check(p.stays(lambda s: "Would you like to see last 10 winners" in s[14], 0.4), "Y answered the question")
         p.type("y")
         p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
         shown = ["Pöllö"] + [n.decode("cp437") for n in old[:9]]
@@ -584,8 +590,12 @@ def case_match(a):
                        [n + " " for n in shown], "the ten names")
         check(s[5][43] == ":", "row 6: %r" % s[5])
         p.wait_text(22, 10, "Paina Enteriä. Löydät sen avainpöydältäsi.. :)")
-        c = p.cells()
-        check(c[8][19].blink and not c[9][19].blink, "newest name not blinking alone")
+        # The newest name blinks, drawn by the game, and alone; no cell uses the terminal's blink.
+        newest = lambda s: s[8][19:25]
+        p.wait_for(lambda s: newest(s).strip() == "" and s[9][19:19 + len(shown[1])] == shown[1],
+                   "the newest name hidden by its blink")
+        p.wait_for(lambda s: newest(s) == "Pöllö ", "the newest name shown again")
+        check(not any(cell.blink for row in p.cells() for cell in row), "the terminal's blink attribute in use")
         with open(p.path("ruk.vek"), "rb") as f:
             on_disk = f.read()
         want = b"P\x94ll\x94\r\n" + b"".join(n + b"\r\n" for n in old[:9])
