@@ -46,7 +46,11 @@ namespace fs = std::filesystem;
 
 constexpr double kStaticCpuBudget = 0.001;   // share of one core
 constexpr double kAnimatedCpuBudget = 0.01;
-constexpr std::size_t kTitleCycleBudget = 2600;  // bytes
+constexpr double kBlinkingCpuBudget = 0.001;  // a wait that wakes only for the blink
+// Bytes of one title logo cycle by colour encoding, on a terminal like xterm (back-colour erase).
+constexpr std::size_t kTitleCycleBudget256 = 1950;
+constexpr std::size_t kTitleCycleBudgetTrueColor = 2150;
+constexpr std::size_t kTitleCycleBudget16 = 1800;
 constexpr std::size_t kDissolveBudget = 12 * 1024;
 constexpr double kRestErrorBudget = 1e-3;    // seconds
 constexpr double kFirstFrameBudget = 5e-3;   // seconds
@@ -269,8 +273,8 @@ void realBinary(const std::string& binary) {
     constexpr int kCycles = 2;
     title.drain(kCycles * kFullCyclePasses * Seconds(pauseDuration(20)).count());
     const std::size_t cycle = (title.size() - from) / kCycles;
-    line("bytes per title logo cycle, real binary", std::to_string(cycle) + " B", "<= 2600 B",
-         cycle <= kTitleCycleBudget);
+    line("bytes per title logo cycle, real binary", std::to_string(cycle) + " B", "<= 1950 B",
+         cycle <= kTitleCycleBudget256);
   }
 
   PtyChild child(binary, dir.path);
@@ -317,6 +321,12 @@ void realBinary(const std::string& binary) {
   const double turn = child.cpuShare([&] { child.drain(kCpuWindow); });
   line("CPU, turn screen", percent(turn), "< 1 %", turn < kAnimatedCpuBudget);
 
+  // The take dialog waits for its answer with the chosen row blinking.
+  child.sendAndWait("5", "[1-5]");
+  child.drain(0.2);
+  const double dialog = child.cpuShare([&] { child.drain(kCpuWindow); });
+  line("CPU, take dialog (its row blinking)", percent(dialog), "< 0.1 %", dialog < kBlinkingCpuBudget);
+
   const long hwm = child.peakRssKb();
   const long maxrss = child.stop();
   const long peak = std::max(hwm, maxrss);
@@ -327,8 +337,18 @@ void realBinary(const std::string& binary) {
 // --- bytes on the wire under the fake clock ---------------------------------------------
 
 void fakeClockBytes() {
-  {
-    test::Harness h;
+  struct Encoding {
+    const char* name;
+    ColorMode mode;
+    std::size_t budget;
+  };
+  const Encoding encodings[] = {
+      {"xterm-256color", ColorMode::Palette256, kTitleCycleBudget256},
+      {"24-bit colour", ColorMode::TrueColor, kTitleCycleBudgetTrueColor},
+      {"16 colours", ColorMode::Ansi16, kTitleCycleBudget16},
+  };
+  for (const Encoding& e : encodings) {
+    test::Harness h(test::xtermProfile(e.mode));
     const Duration pass = pauseDuration(20);
     std::size_t atStart = 0, atEnd = 0;
     // Snapshots in the middle of a pass, one cycle apart, after the first (full) frame.
@@ -337,8 +357,8 @@ void fakeClockBytes() {
     h.term.horizon = pass * (2 * kFullCyclePasses + 2);
     h.run({SceneId::Title});
     const std::size_t cycle = atEnd - atStart;
-    line("bytes per title logo cycle (26 passes)", std::to_string(cycle) + " B", "<= 2600 B",
-         atEnd > 0 && cycle <= kTitleCycleBudget);
+    line(std::string("bytes per title logo cycle, ") + e.name, std::to_string(cycle) + " B",
+         "<= " + std::to_string(e.budget) + " B", atEnd > 0 && cycle <= e.budget);
   }
   {
     test::Harness h;
