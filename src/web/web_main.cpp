@@ -39,7 +39,7 @@ int play() {
     ruk::WebTerminal terminal;
     ruk::SystemClock clock;
     const ruk::TerminalProfile profile = xtermJsProfile();
-    ruk::Console console(terminal, clock, profile.colorMode);
+    ruk::Console console(terminal, clock, profile);
     ruk::Game game(console);
     ruk::keepWinnersInBrowserStorage(game.winnersPath);
     return ruk::runProgram(console, game);
