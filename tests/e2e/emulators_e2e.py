@@ -122,21 +122,21 @@ class Shot:
         i = (y * self.w + x) * 3
         return tuple(self.data[i:i + 3])
 
-    def cell(self, row, col):
-        """The pixels of a cell, one pixel in from its edges (neighbours bleed there)."""
+    def cell(self, row, col, inset=1):
+        """The pixels of a cell, by default one pixel in from its edges (neighbours bleed there)."""
         x0, y0, cw, ch = self.grid
-        left, top = int(x0 + (col - 1) * cw) + 1, int(y0 + (row - 1) * ch) + 1
-        right, bottom = int(x0 + col * cw) - 1, int(y0 + row * ch) - 1
+        left, top = int(x0 + (col - 1) * cw) + inset, int(y0 + (row - 1) * ch) + inset
+        right, bottom = int(x0 + col * cw) - inset, int(y0 + row * ch) - inset
         return [self.pixel(x, y) for y in range(top, bottom) for x in range(left, right)]
 
     def centre(self, row, col):
         x0, y0, cw, ch = self.grid
         return self.pixel(int(x0 + (col - 0.5) * cw), int(y0 + (row - 0.5) * ch))
 
-    def colours(self, row, cols):
+    def colours(self, row, cols, inset=1):
         c = collections.Counter()
         for col in cols:
-            c.update(self.cell(row, col))
+            c.update(self.cell(row, col, inset))
         return c
 
     def has(self, row, cols, colour, tol=None, min_pixels=3):
@@ -155,12 +155,12 @@ class Shot:
         c.pop(BLACK, None)
         return hexc(c.most_common(1)[0][0]) if c else "black"
 
-    def blank(self, row, cols):
-        return all(p == BLACK for col in cols for p in self.cell(row, col))
+    def blank(self, row, cols, inset=1):
+        return all(p == BLACK for col in cols for p in self.cell(row, col, inset))
 
-    def summary(self, row, cols, n=3):
+    def summary(self, row, cols, n=3, inset=1):
         """The commonest colours other than black, for a failure message."""
-        c = self.colours(row, cols)
+        c = self.colours(row, cols, inset)
         c.pop(BLACK, None)
         return ", ".join("%s×%d" % (hexc(k), v) for k, v in c.most_common(n)) or "all black"
 
@@ -352,8 +352,12 @@ def to_menu(run, m):
                                              for k, r in MENU_ROWS.items())))
     s = run.shot()
     m["menu"] = "%s over %s" % (s.main_colour(12, entry_cols(1)), s.main_colour(13, entry_cols(2)))
-    # Row 11 is blank on the menu, where the title's logo stood: nothing of it may be left.
-    check(s.blank(11, range(1, 81)), "pixels left on row 11, where the title's logo stood: %s" % s.summary(11, range(1, 81)))
+    # Where the title's logo stood (rows 10-12, columns 30-41) the menu leaves these cells blank:
+    # not a pixel of the logo may be left in them.
+    for row, cols in [(10, [30, 31, 33, 35, 37, 39, 40, 41]), (11, range(30, 42)), (12, [36, 41])]:
+        for col in cols:
+            check(s.blank(row, [col], inset=0), "pixels left in cell %d,%d, where the title's logo stood: %s"
+                  % (row, col, s.summary(row, [col], inset=0)))
     run.key("Down")
     run.wait(lambda s: menu_in_vga(s, 2), "entry 2 highlighted after Down")
     run.key("Up")
