@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
+#include "cli/options.hpp"
 #include "console/posix_terminal.hpp"
 #include "console/terminal_profile.hpp"
 #include "scene_loop.hpp"
@@ -17,21 +19,38 @@ int internalError(const char* what) {
   return kInternalErrorStatus;
 }
 
-}  // namespace
-
-int main() {
+// Answers the command line, or readies the winners file this run uses. Nothing when the game
+// is to start; otherwise the exit status.
+std::optional<int> startUp(int argc, char** argv, ruk::WinnersPlace& place) {
+  place = ruk::winnersPlace();
+  if (auto status = ruk::answerOptions(argc, argv, place, stdout, stderr)) return status;
   if (auto reason = ruk::PosixTerminal::unusableReason()) {
     std::fprintf(stderr, "ruk: %s\n", reason->c_str());
     return 1;
   }
+  try {
+    ruk::prepareWinnersPlace(place);
+  } catch (const ruk::DataFolderError& e) {
+    std::fprintf(stderr, "ruk: %s\n", e.what());
+    return 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   // Every exception is caught here: one that escaped main would end the program without
   // unwinding, and no destructor would give the terminal back.
   try {
+    ruk::WinnersPlace place;
+    if (auto status = startUp(argc, argv, place)) return *status;
     const ruk::TerminalProfile profile = ruk::profileFromEnv(std::getenv("TERM"), std::getenv("COLORTERM"));
     ruk::PosixTerminal terminal(profile);
     ruk::SystemClock clock;
     ruk::Console console(terminal, clock, profile);
     ruk::Game game(console);
+    game.winnersPath = place.path;
     return ruk::runProgram(console, game);
   } catch (const ruk::TerminalLost& lost) {
     return lost.exitStatus;

@@ -1,0 +1,17 @@
+#pragma once
+// The terminal program's command line: --help and --version, answered without a terminal.
+
+#include <cstdio>
+#include <optional>
+
+#include "records/data_folder.hpp"
+
+namespace ruk {
+
+// Answers the command line. Nothing for no arguments (the game starts); otherwise the exit
+// status once the help (0), the version (0) or the usage for anything else (2, on `err`) is
+// written. `place` says where the winners are kept, for the help.
+std::optional<int> answerOptions(int argc, const char* const* argv, const WinnersPlace& place,
+                                 std::FILE* out, std::FILE* err);
+
+}  // namespace ruk

@@ -1,0 +1,185 @@
+#include "records/data_folder.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#ifndef RUK_SUPPLIED_FROM_PROGRAM
+#define RUK_SUPPLIED_FROM_PROGRAM "../share/ruk/ruk.vek"
+#endif
+
+namespace ruk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t kPrivateFolderMode = 0700;  // what the XDG rules ask of a folder they make
+constexpr mode_t kCopyMode = 0644;
+constexpr int kCopyNameTries = 100;
+constexpr size_t kChunkBytes = 4096;
+constexpr off_t kMaxSuppliedBytes = 1 << 20;  // ten names; anything near this is not ours
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, so that a failing close is seen.
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
+  throw DataFolderError(what + " " + path + ": " + std::strerror(error));
+}
+
+bool absolute(const char* value) { return value != nullptr && value[0] == '/'; }
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (absolute(home)) return home;
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry != nullptr && absolute(entry->pw_dir) ? entry->pw_dir : "";
+}
+
+std::optional<fs::path> programFolder() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return program.parent_path();
+}
+
+void makeFolders(const fs::path& folder) {
+  fs::path partial;
+  for (const fs::path& part : folder) {
+    partial /= part;
+    if (partial == partial.root_path()) continue;
+    if (::mkdir(partial.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+      fail("cannot make the folder", partial, errno);
+    }
+  }
+}
+
+std::string readSupplied(const std::string& supplied) {
+  const Fd in(::open(supplied.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) fail("cannot read", supplied, errno);
+  std::string bytes;
+  char chunk[kChunkBytes];
+  for (;;) {
+    const ssize_t got = ::read(in.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail("cannot read", supplied, errno);
+    if (got == 0) return bytes;
+    bytes.append(chunk, static_cast<size_t>(got));
+    if (static_cast<off_t>(bytes.size()) > kMaxSuppliedBytes) fail("cannot read", supplied, EFBIG);
+  }
+}
+
+// A new file of this process's own in `folder`, never one that was there (nor a symlink).
+std::string createCopyFile(int folder, const std::string& folderPath, int& fd) {
+  for (int n = 0; n < kCopyNameTries; ++n) {
+    std::string name = std::string(kWinnersFileName) + ".copy." + std::to_string(::getpid()) + "." +
+                       std::to_string(n);
+    fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyMode);
+    if (fd >= 0) return name;
+    if (errno != EEXIST) break;
+  }
+  fail("cannot make the winners file in", folderPath, errno);
+}
+
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return 0;
+}
+
+// Writes the copy to a file of its own and links it in as "ruk.vek" only once it is whole.
+void copyInto(int folder, const std::string& folderPath, const std::string& bytes) {
+  const std::string target = folderPath + "/" + kWinnersFileName;
+  int raw = -1;
+  const std::string name = createCopyFile(folder, folderPath, raw);
+  Fd copy(raw);
+  int error = writeAll(copy.get(), bytes);
+  if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
+  if (copy.close() != 0 && error == 0) error = errno;
+  // A game started at the same moment may have linked its copy first: that one stands.
+  if (error == 0 && ::linkat(folder, name.c_str(), folder, kWinnersFileName, 0) != 0 && errno != EEXIST) {
+    error = errno;
+  }
+  ::unlinkat(folder, name.c_str(), 0);
+  if (error != 0) fail("cannot make the winners file", target, error);
+  ::fsync(folder);
+}
+
+}  // namespace
+
+std::optional<std::string> suppliedWinnersFile(const std::string& fromProgram) {
+  const auto folder = programFolder();
+  if (!folder) return std::nullopt;
+  const fs::path supplied = (*folder / fromProgram).lexically_normal();
+  struct stat st {};
+  if (::stat(supplied.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return supplied.string();
+}
+
+std::optional<std::string> dataFolder(const char* xdgDataHome, const char* home) {
+  if (absolute(xdgDataHome)) return (fs::path(xdgDataHome) / "ruk").lexically_normal().string();
+  if (absolute(home)) return (fs::path(home) / ".local/share/ruk").lexically_normal().string();
+  return std::nullopt;
+}
+
+void prepareDataFolder(const std::string& folder, const std::string& supplied) {
+  makeFolders(folder);
+  const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) fail("cannot open the folder", folder, errno);
+  struct stat st {};
+  if (::fstat(dir.get(), &st) != 0) fail("cannot open the folder", folder, errno);
+  if (st.st_uid != ::geteuid()) {
+    throw DataFolderError("the folder " + folder + " belongs to another user");
+  }
+  if (::fstatat(dir.get(), kWinnersFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) return;
+  if (errno != ENOENT) fail("cannot look at", folder + "/" + kWinnersFileName, errno);
+  copyInto(dir.get(), folder, readSupplied(supplied));
+}
+
+WinnersPlace winnersPlace() {
+  WinnersPlace place;
+  place.supplied = suppliedWinnersFile(RUK_SUPPLIED_FROM_PROGRAM);
+  if (!place.supplied) return place;
+  const std::string home = homeFolder();
+  place.dataFolder = dataFolder(std::getenv("XDG_DATA_HOME"), home.c_str());
+  struct stat st {};
+  const bool startFolderHasNone = ::lstat(kWinnersFileName, &st) != 0 && errno == ENOENT;
+  if (place.dataFolder && startFolderHasNone) place.path = *place.dataFolder + "/" + kWinnersFileName;
+  return place;
+}
+
+void prepareWinnersPlace(const WinnersPlace& place) {
+  if (place.path != kWinnersFileName) prepareDataFolder(*place.dataFolder, *place.supplied);
+}
+
+}  // namespace ruk
