@@ -10,9 +10,11 @@ after (stty -g) and the shell prompt that follows can all be checked.
 """
 
 import argparse
+import gzip
 import os
 import re
 import shutil
+import shlex
 import signal
 import subprocess
 import sys
@@ -245,16 +247,18 @@ class Pane:
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def run_ruk(self, limits=""):
+    def run_ruk(self, limits="", args=(), cwd=None):
         """Starts ruk in the pane's shell; the script records the modes, the pid and the status.
-        `limits` are ulimit options for ruk alone, set after its pid is written."""
+        `limits` are ulimit options for ruk alone, set after its pid is written; `cwd` is the
+        folder ruk starts in (the pane's own folder, which holds these records, by default)."""
+        command = " ".join(shlex.quote(a) for a in [cwd or self.dir, self.ruk] + list(args))
         with open(self.path("run.sh"), "w") as f:
             f.write("stty -g > stty.before\n"
-                    "sh -c 'echo $$ > ruk.pid; %s exec \"$0\"' '%s'\n"
+                    "sh -c 'echo $$ > ruk.pid; cd \"$0\" || exit 99; %s exec \"$@\"' %s\n"
                     "rc=$?\n"
                     "stty -g > stty.after\n"
                     "echo \"$rc\" > rc.txt\n"
-                    "printf 'rc=%%s\\n' \"$rc\"\n" % ("ulimit %s;" % limits if limits else "", self.ruk))
+                    "printf 'rc=%%s\\n' \"$rc\"\n" % ("ulimit %s;" % limits if limits else "", command))
         self.type("sh run.sh")
         self.keys("Enter")
 
@@ -379,8 +383,8 @@ def is_menu(s):
     return all(s[MENU_ROWS[k] - 1][26:26 + len(t)] == t for k, t in MENU_TEXTS.items())
 
 
-def to_menu(p, limits=""):
-    p.run_ruk(limits)
+def to_menu(p, limits="", cwd=None):
+    p.run_ruk(limits, cwd=cwd)
     p.wait_for(is_title, "the title screen")
     check(not p.cursor_visible(), "cursor visible on the title screen")
     p.keys("x")
@@ -521,9 +525,10 @@ def case_farewell(a):
         p.check_restored()
 
 
-def play_to_victory(p):
-    """From the menu through setup and a whole match, to the victory screen: Pöllö wins."""
-    choose(p, 1)
+def play_to_victory(p, current=1):
+    """From the menu (`current` highlighted) through setup and a whole match, to the victory
+    screen: Pöllö wins."""
+    choose(p, 1, current)
     p.wait_text(11, 28, "Tervetuloa RUK-pelin pariin!", SCENE_SECONDS)
     p.keys("x")
     p.wait_text(5, 10, "Pelaaja 1, kirjoita nimesi: ", SCENE_SECONDS)
@@ -730,50 +735,198 @@ def signal_case(sig):
     return run
 
 
-def play_installed(prefix, names):
-    """The installed game, with the supplied file copied in by the manual page's command, lists
-    the supplied names under menu entry 4."""
-    with Pane(os.path.join(prefix, "bin/ruk")) as p:
-        p.type("cp %s/share/ruk/ruk.vek ." % prefix)
-        p.keys("Enter")
-        p.wait_for(lambda s: os.path.exists(p.path("ruk.vek")) and p.prompt_at_cursor(s), "the copy")
-        to_menu(p)
-        choose(p, 4)
-        p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
-        p.wait_for(lambda s: [s[8 + k][19:19 + len(n) + 1] for k, n in enumerate(names)] ==
-                   [n + " " for n in names], "the supplied names")
-        p.keys("Enter")
-        p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
-        p.quit_by_break()
-        p.check_restored()
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def winners_lines(data):
+    """The ten names of a winners file, as the list shows them."""
+    return [n.decode("cp437") for n in data.split(b"\r\n")[:10]]
+
+
+def run_plain(ruk, *args, stdout=subprocess.PIPE, home=None):
+    """ruk without a terminal: stdin from /dev/null, output to pipes (or the given file)."""
+    env = dict(os.environ)
+    if home:
+        env["HOME"] = home
+        env.pop("XDG_DATA_HOME", None)
+    return subprocess.run([ruk] + list(args), stdin=subprocess.DEVNULL, stdout=stdout,
+                          stderr=subprocess.PIPE, timeout=10, env=env)
+
+
+def check_list(p, names, what):
+    """Menu entry 4 shows `names`; back to the menu."""
+    choose(p, 4)
+    p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
+    wait_list(p, names, what)
+    p.keys("Enter")
+    p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
+
+
+def wait_list(p, names, what):
+    p.wait_for(lambda s: [s[8 + k][19:19 + len(n) + 1] for k, n in enumerate(names)] ==
+               [n + " " for n in names], what)
+
+
+def case_options(a):
+    """--help and --version answer on standard output with status 0, without a terminal and in
+    one; anything else gets the usage on standard error and status 2. None draws a screen."""
+    r = run_plain(a.ruk, "--help")
+    out = r.stdout.decode()
+    check(r.returncode == 0 and not r.stderr, "--help: status %d, stderr %r" % (r.returncode, r.stderr))
+    check(out.startswith("Usage: ruk [--help | --version]\n"), "--help begins %r" % out[:60])
+    for piece in ["--version", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from"]:
+        check(piece in out, "--help says nothing of %r:\n%s" % (piece, out))
+    r = run_plain(a.ruk, "--version")
+    check(r.returncode == 0 and r.stdout.decode() == "ruk %s\n" % a.version and not r.stderr,
+          "--version: status %d, %r %r" % (r.returncode, r.stdout, r.stderr))
+    for args in [["--bogus"], ["-h"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"]]:
+        r = run_plain(a.ruk, *args)
+        err = r.stderr.decode()
+        check(r.returncode == 2 and not r.stdout and "Usage: ruk [--help | --version]" in err,
+              "%r: status %d, stdout %r, stderr %r" % (args, r.returncode, r.stdout, err))
+        check("\x1b" not in err, "%r: a control byte reached stderr: %r" % (args, err))
+    with open("/dev/full", "w") as full:
+        r = run_plain(a.ruk, "--help", stdout=full)
+    check(r.returncode != 0, "--help into a full disk reported success")
+
+    with Pane(a.ruk) as p:
+        for args, rc, shown in [(["--version"], 0, "ruk %s" % a.version), (["--help"], 0, "Usage: ruk"),
+                                (["--nonsense"], 2, "ruk: unknown argument '--nonsense'")]:
+            for name in ("rc.txt", "stty.after"):
+                if os.path.exists(p.path(name)):
+                    os.remove(p.path(name))
+            p.run_ruk(args=args)
+            check(p.wait_exit() == rc, "%s in a terminal: status" % args)
+            s = p.screen()
+            check(any(r.startswith(shown) for r in s), "%s in a terminal printed:\n%s" % (args, "\n".join(s)))
+            check(not is_title(s), "%s drew the title screen" % args)
+            p.check_restored()
 
 
 def case_install(a):
+    """The installed game from an empty folder shows the supplied winners, records a match in
+    the player's data folder and shows that winner from another empty folder; a folder with a
+    "ruk.vek" of its own keeps its own. The start folders stay as they were."""
     check(a.build and a.source, "--build and --source are needed")
-    prefix = tempfile.mkdtemp(prefix="ruk-install-")
+    work = tempfile.mkdtemp(prefix="ruk-install-")
     try:
+        prefix, home = os.path.join(work, "prefix"), os.path.join(work, "home")
+        starts = [os.path.join(work, n) for n in ("start1", "start2", "start3")]
+        for d in [home] + starts:
+            os.mkdir(d)
         r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
-        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6"]:
+        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md"]:
             check(os.path.isfile(os.path.join(prefix, rel)), "not installed: " + rel)
-        check(os.access(os.path.join(prefix, "bin/ruk"), os.X_OK), "bin/ruk is not executable")
-        with open(os.path.join(prefix, "share/ruk/ruk.vek"), "rb") as f:
-            lines = f.read().split(b"\r\n")
-        check(len(lines) == 11 and lines[10] == b"", "the supplied ruk.vek is not ten CR LF lines")
-        with open(os.path.join(a.source, "data/ruk.vek"), "rb") as f:
-            check(b"\r\n".join(lines) == f.read(), "the installed ruk.vek differs from data/ruk.vek")
-        with open(os.path.join(a.source, "doc/ruk.6"), "rb") as f, \
-                open(os.path.join(prefix, "share/man/man6/ruk.6"), "rb") as g:
-            check(f.read() == g.read(), "the installed ruk.6 differs from doc/ruk.6")
-        if shutil.which("tmux"):
-            play_installed(prefix, [n.decode("cp437") for n in lines[:10]])
-        if shutil.which("groff"):
-            r = subprocess.run(["groff", "-man", "-ww", "-z", os.path.join(prefix, "share/man/man6/ruk.6")],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
-            check(r.returncode == 0 and not r.stdout, "groff warns on ruk.6:\n" + r.stdout.decode(errors="replace"))
+        supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
+        check(read_bytes(os.path.join(prefix, "share/ruk/ruk.vek")) == supplied, "installed ruk.vek differs")
+        check(read_bytes(os.path.join(prefix, "share/man/man6/ruk.6")) == read_bytes(os.path.join(a.source, "doc/ruk.6")),
+              "installed ruk.6 differs from doc/ruk.6")
+        ruk = os.path.join(prefix, "bin/ruk")
+        data = os.path.join(home, ".local/share/ruk/ruk.vek")
+        told = run_plain(ruk, "--help", home=home).stdout.decode()
+        check("%s, made on first start from\n  %s.\n" % (data, os.path.join(prefix, "share/ruk/ruk.vek")) in told,
+              "--help of the installed game does not name the data folder:\n" + told)
+        check(not os.path.exists(os.path.join(home, ".local")), "--help made the data folder")
+        names = winners_lines(supplied)
+        after = ["Pöllö"] + names[:9]
+
+        with Pane(ruk, {"HOME": home}) as p:
+            to_menu(p, cwd=starts[0])
+            check(read_bytes(data) == supplied, "the data folder's first copy differs from the supplied file")
+            check_list(p, names, "the supplied names")
+            play_to_victory(p, current=4)
+            p.type("y")
+            p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
+            wait_list(p, after, "the new winner over the supplied names")
+            p.keys("Enter")
+            p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
+            p.quit_by_break()
+        check(winners_lines(read_bytes(data)) == after, "data folder after the match: %r" % read_bytes(data))
+
+        with Pane(ruk, {"HOME": home}) as p:
+            to_menu(p, cwd=starts[1])
+            check_list(p, after, "the recorded winner from another folder")
+            p.quit_by_break()
+
+        own = read_bytes(a.fixture)
+        shutil.copyfile(a.fixture, os.path.join(starts[2], "ruk.vek"))
+        with Pane(ruk, {"HOME": home}) as p:
+            to_menu(p, cwd=starts[2])
+            check_list(p, winners_lines(own), "the start folder's own names")
+            p.quit_by_break()
+        check(read_bytes(os.path.join(starts[2], "ruk.vek")) == own, "the start folder's own file changed")
+        check(winners_lines(read_bytes(data)) == after, "the data folder changed by a game with its own file")
+        for d, want in zip(starts, [[], [], ["ruk.vek"]]):
+            check(sorted(os.listdir(d)) == want, "%s holds %s" % (d, os.listdir(d)))
     finally:
-        shutil.rmtree(prefix, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def case_manual(a):
+    """The manual page reads without warnings, and its NAME line is what whatis shows."""
+    page = os.path.join(a.source, "doc/ruk.6")
+    if shutil.which("groff"):
+        r = subprocess.run(["groff", "-man", "-ww", "-z", page], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=30)
+        check(r.returncode == 0 and not r.stdout, "groff warns on ruk.6:\n" + r.stdout.decode(errors="replace"))
+    check(shutil.which("lexgrog"), "lexgrog (man-db) is not installed")
+    r = subprocess.run(["lexgrog", page], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+    got = r.stdout.decode(errors="replace").strip()
+    want = '%s: "ruk - two-player block-taking game for an 80x25 colour text screen"' % page
+    check(r.returncode == 0 and got == want, "whatis line:\n got  %s\n want %s" % (got, want))
+
+
+def case_package(a):
+    """The Debian package: its fields and files, and the game unpacked from it to the title
+    screen, with its winners in the player's data folder."""
+    if not shutil.which("dpkg-deb"):
+        print("skipped: not a Debian system (no dpkg-deb)")
+        return SKIPPED
+    work = tempfile.mkdtemp(prefix="ruk-package-")
+    try:
+        out, root, home, start = (os.path.join(work, n) for n in ("out", "root", "home", "start"))
+        for d in (home, start):
+            os.mkdir(d)
+        r = subprocess.run([a.cpack, "-G", "DEB", "--config", os.path.join(a.build, "CPackConfig.cmake"), "-B", out],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        check(r.returncode == 0, "cpack failed:\n" + r.stdout.decode(errors="replace"))
+        debs = [n for n in os.listdir(out) if n.endswith(".deb")]
+        arch = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
+        check(debs == ["ruk_%s_%s.deb" % (a.version, arch)], "packages made: %s" % debs)
+        deb = os.path.join(out, debs[0])
+
+        def field(name):
+            return subprocess.run(["dpkg-deb", "-f", deb, name], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
+        check(field("Package") == "ruk" and field("Section") == "games" and field("Version") == a.version
+              and field("Architecture") == arch, "package fields:\n" + subprocess.run(
+                  ["dpkg-deb", "-f", deb], stdout=subprocess.PIPE).stdout.decode())
+        depends = field("Depends")
+        check(re.search(r"\blibc6 \(>= [0-9.]+\)", depends) and "libstdc++6" in depends,
+              "dependencies not computed: %r" % depends)
+        listing = subprocess.run(["dpkg-deb", "-c", deb], stdout=subprocess.PIPE, check=True).stdout.decode()
+        files = sorted(line.split()[-1] for line in listing.splitlines() if line.startswith("-"))
+        check(files == ["./usr/games/ruk", "./usr/share/doc/ruk/README.md", "./usr/share/man/man6/ruk.6.gz",
+                        "./usr/share/ruk/ruk.vek"], "package files: %s" % files)
+        check("./usr/bin/" not in listing, "package holds /usr/bin:\n" + listing)
+
+        subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=30)
+        supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
+        check(read_bytes(os.path.join(root, "usr/share/ruk/ruk.vek")) == supplied, "packed ruk.vek differs")
+        with gzip.open(os.path.join(root, "usr/share/man/man6/ruk.6.gz")) as f:
+            check(f.read() == read_bytes(os.path.join(a.source, "doc/ruk.6")), "packed manual page differs")
+        with Pane(os.path.join(root, "usr/games/ruk"), {"HOME": home}) as p:
+            p.run_ruk(cwd=start)
+            p.wait_for(is_title, "the title screen of the unpacked game")
+            p.quit_by_break()
+            p.check_restored()
+        check(read_bytes(os.path.join(home, ".local/share/ruk/ruk.vek")) == supplied, "no data folder copy")
+        check(os.listdir(start) == [], "the start folder holds %s" % os.listdir(start))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 CASES = {
@@ -793,7 +946,12 @@ CASES = {
     "small_window": case_small_window,
     "suspend": case_suspend,
     "install": case_install,
+    "manual": case_manual,
+    "options": case_options,
+    "package": case_package,
 }
+# The exit status that tells CTest a case could not run here.
+SKIPPED = 77
 
 
 def main():
@@ -803,15 +961,18 @@ def main():
     ap.add_argument("--build")
     ap.add_argument("--cmake")
     ap.add_argument("--source")
+    ap.add_argument("--cpack")
+    ap.add_argument("--version")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
-    if a.case != "install":
+    if a.case not in ("install", "manual", "package"):
         if not shutil.which("tmux"):
             print("tmux is not installed (apt-get install tmux)")
             return 1
         check(a.ruk and os.access(a.ruk, os.X_OK), "no ruk binary at %r" % a.ruk)
     try:
-        CASES[a.case](a)
+        if CASES[a.case](a) == SKIPPED:
+            return SKIPPED
     except Failed as e:
         print("FAIL %s: %s" % (a.case, e))
         return 1
