@@ -126,11 +126,13 @@ void copyInto(int folder, const std::string& folderPath, const std::string& byte
   int error = writeAll(copy.get(), bytes);
   if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
   if (copy.close() != 0 && error == 0) error = errno;
-  // A game started at the same moment may have linked its copy first: that one stands.
-  if (error == 0 && ::linkat(folder, name.c_str(), folder, kWinnersFileName, 0) != 0 && errno != EEXIST) {
+  // A game started at the same moment may have linked its copy first: that one stands. Where
+  // the file system has no hard links, the copy is renamed into place instead.
+  if (error == 0 && ::linkat(folder, name.c_str(), folder, kWinnersFileName, 0) != 0 && errno != EEXIST &&
+      ::renameat(folder, name.c_str(), folder, kWinnersFileName) != 0) {
     error = errno;
   }
-  ::unlinkat(folder, name.c_str(), 0);
+  ::unlinkat(folder, name.c_str(), 0);  // the name of a copy that was linked or not used
   if (error != 0) fail("cannot make the winners file", target, error);
   ::fsync(folder);
 }

@@ -110,12 +110,13 @@ TEST_F(PrepareDataFolder, LeavesWhatStandsAtTheNameAlone) {
   EXPECT_FALSE(fs::exists(root_ / "nothing-here"));
 }
 
-TEST_F(PrepareDataFolder, AFailedCopyLeavesNothing) {
-  // The copy cannot be read.
+TEST_F(PrepareDataFolder, ACopyThatCannotBeReadLeavesNothing) {
   EXPECT_THROW(prepareDataFolder(folder_, (root_ / "missing.vek").string()), DataFolderError);
   EXPECT_TRUE(names(folder_).empty());
+}
 
-  // The copy cannot be written whole: a file-size limit below its size, in a child.
+TEST_F(PrepareDataFolder, ACopyThatCannotBeWrittenWholeLeavesNothing) {
+  // A file-size limit below the copy's size, in a child.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
