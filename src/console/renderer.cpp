@@ -1,12 +1,13 @@
 #include "console/renderer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string_view>
+#include <vector>
 
 #include "console/cp437.hpp"
 
@@ -156,6 +157,39 @@ int groupOf(const CellLook& look) {
   return 24 + (look.fg * 8 + look.bg) * 2 + look.blink;
 }
 
+// The changed cells of one group, in screen order: a bit per cell, so a present allocates nothing
+// per cell and finds each group's next cell from the cursor in a few word steps.
+class CellSet {
+ public:
+  void insert(int i) {
+    words_[word(i)] |= bit(i);
+    ++count_;
+  }
+  void erase(int i) {  // `i` is a member
+    words_[word(i)] &= ~bit(i);
+    --count_;
+  }
+  bool empty() const { return count_ == 0; }
+  // The first member at or after `from`, else the first of all. The set must not be empty.
+  int firstFrom(int from) const {
+    std::size_t w = word(from);
+    std::uint64_t bits = words_[w] & ~(bit(from) - 1);
+    for (std::size_t steps = 0; bits == 0 && steps <= kWords; ++steps) {
+      w = (w + 1) % kWords;
+      bits = words_[w];
+    }
+    return static_cast<int>(w * 64) + std::countr_zero(bits);
+  }
+
+ private:
+  static constexpr std::size_t kWords = (kCells + 63) / 64;
+  static std::size_t word(int i) { return static_cast<std::size_t>(i) / 64; }
+  static std::uint64_t bit(int i) { return std::uint64_t{1} << (i % 64); }
+
+  std::array<std::uint64_t, kWords> words_{};
+  int count_ = 0;
+};
+
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 // ESC [ n X, where 1 is every terminal's default and may be left out.
 int csiLength(int n) { return n == 1 ? 3 : 3 + digits(n); }
@@ -278,7 +312,7 @@ class RenderPass {
     for (int i = 0; i < kCells; ++i) {
       if (want_[i] == r_.shown_[i]) continue;
       pending_[i] = true;
-      groups_[groupOf(want_[i])].insert(i);
+      groupFor(want_[i]).insert(i);
       ++left_;
     }
     while (left_ > 0) {
@@ -604,7 +638,7 @@ class RenderPass {
       if (!pending_[i]) continue;
       r_.shown_[i] = want_[i];
       pending_[i] = false;
-      groups_[groupOf(want_[i])].erase(i);
+      groupFor(want_[i]).erase(i);
       --left_;
     }
     return true;
@@ -628,12 +662,11 @@ class RenderPass {
   Choice cheapestNext() const {
     const int from = cursorIndex();
     Choice best;
-    for (const auto& group : groups_) {
+    for (const CellSet& group : groups_) {
       if (group.empty()) continue;
-      auto it = group.lower_bound(from);
-      if (it == group.end()) it = group.begin();
-      Choice c = evaluate(*it);
-      c.distance = (*it - from + kCells) % kCells;
+      const int index = group.firstFrom(from);
+      Choice c = evaluate(index);
+      c.distance = (index - from + kCells) % kCells;
       if (c.cost < best.cost || (c.cost == best.cost && c.distance < best.distance)) best = c;
     }
     return best;
@@ -665,7 +698,7 @@ class RenderPass {
     r_.shown_[index] = want_[index];
     if (pending_[index]) {
       pending_[index] = false;
-      groups_[groupOf(want_[index])].erase(index);
+      groupFor(want_[index]).erase(index);
       --left_;
     }
     Renderer::Place& p = r_.place_;
@@ -680,7 +713,23 @@ class RenderPass {
   std::string* out_;
   const std::array<CellLook, kCells>& want_;
   std::array<bool, kCells> pending_{};
-  std::array<std::set<int>, kGroups> groups_;
+  // Only the groups this present meets get a set; distances break every tie, so their order
+  // does not matter.
+  CellSet& groupFor(const CellLook& look) {
+    int& slot = slotOf_[static_cast<std::size_t>(groupOf(look))];
+    if (slot < 0) {
+      slot = static_cast<int>(groups_.size());
+      groups_.emplace_back();
+    }
+    return groups_[static_cast<std::size_t>(slot)];
+  }
+
+  std::vector<CellSet> groups_;
+  std::array<int, kGroups> slotOf_ = [] {
+    std::array<int, kGroups> none{};
+    none.fill(-1);
+    return none;
+  }();
   int left_ = 0;
   std::array<int, kCells> runEnd_{};      // one past the run of equal looks a cell starts, in its row
   std::array<bool, kCells> sameToEnd_{};  // every cell from here to the end looks alike
