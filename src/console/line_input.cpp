@@ -153,12 +153,14 @@ class Console::LineEditor {
 
   // Draws text from `from` up to `upTo` cells, blanks where the text has become shorter.
   void redrawFrom(std::size_t from, std::size_t upTo) {
+    if (from >= upTo) return;
+    place(upTo - 1);  // the pieces the cells lie in exist, the window scrolled as they needed
     for (std::size_t i = from; i < upTo; ++i) {
-      place(i);
+      const int offset = startCol_ - 1 + static_cast<int>(i);
       const char ch = i < text_.size() ? text_[i] : ' ';
-      Cell& cell = screen_.at(screen_.row(), screen_.col());
-      cell = Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(screen_.fg()),
-                  static_cast<std::uint8_t>(screen_.bg())};
+      screen_.at(pieceRows_[static_cast<std::size_t>(offset / kCols)], offset % kCols + 1) =
+          Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(screen_.fg()),
+               static_cast<std::uint8_t>(screen_.bg())};
     }
   }
 
