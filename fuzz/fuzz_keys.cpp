@@ -34,7 +34,8 @@ bool knownScanCode(std::uint8_t c) {
 }
 
 // A key's text is one code page 437 byte or NUL and a known scan code; never a raw terminal
-// byte that a key of its own stands for (LF is Enter, DEL is Backspace, ^C and ^Z act).
+// byte that a key of its own stands for (LF is Enter, ^C and ^Z act). DEL comes through as
+// Backspace, so a key 0x7F is the house ⌂ typed as itself, the code page byte it stands on.
 void checkKey(const Key& key) {
   const std::string& t = key.text;
   if (key.kind != Key::Kind::Text) {
@@ -47,7 +48,7 @@ void checkKey(const Key& key) {
   }
   if (t.size() != 1) std::abort();
   switch (t[0]) {
-    case '\0': case '\x03': case '\n': case '\x1a': case '\x7f': std::abort();
+    case '\0': case '\x03': case '\n': case '\x1a': std::abort();
     default: break;
   }
 }

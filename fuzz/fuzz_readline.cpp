@@ -1,7 +1,12 @@
 // Line input through the real decoder and console on the fake terminal and virtual clock:
 // fed any bytes at any times, every line obeys the value rules and no raw control byte
 // reaches the terminal; fed editing keys, the lines are those a plain model of the editor
-// and of the value rules gives, and so are the beeps.
+// and of the value rules gives, and so are the beeps. The first byte of an input picks which
+// of the two it is (even: any bytes, odd: editing keys), so each run does one of them.
+//
+// The window is too small until the lines are read, so only the last frame is drawn and
+// checked: the frames between are the renderer's, whose own tests check them, and drawing each
+// would spend nearly all the time there instead of on the editor.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
@@ -26,7 +31,10 @@ using ruk::test::ScriptEnded;
 using ruk::test::VirtualClock;
 
 constexpr int kMaxGapMs = 60;          // spans the lone-Esc timeout
-constexpr std::size_t kMaxRead = 16;   // bytes per simulated read()
+// Bytes per simulated read(): a few, as keys are typed, or a burst, as a paste or a held key
+// brings them.
+constexpr std::size_t kMaxTypedRead = 16;
+constexpr std::size_t kMaxBurstRead = 2048;
 constexpr int kMaxLines = 16;
 constexpr std::size_t kMaxLine = ruk::Console::kMaxLine;
 constexpr auto kPastEscTimeout = 60ms;
@@ -66,18 +74,35 @@ void checkCursor(const ruk::Console& console) {
   if (s.row() < 1 || s.row() > ruk::kRows || s.col() < 1 || s.col() > ruk::kCols + 1) std::abort();
 }
 
+// A console whose frames stay undrawn until drawLast.
+struct Rig {
+  Rig() { term.resize(ruk::kCols - 1, ruk::kRows); }
+  // Draws the screen as it stands and checks everything that reached the terminal.
+  void drawLast() {
+    term.resize(ruk::kCols, ruk::kRows);
+    console.present();
+    checkOutput(term.output);
+  }
+
+  VirtualClock clock;
+  FakeTerminal term{clock};
+  ruk::Console console{term, clock, ruk::ColorMode::Palette256};
+};
+
 void anyBytes(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  VirtualClock clock;
-  FakeTerminal term(clock);
-  ruk::Console console(term, clock, ruk::ColorMode::Palette256);
+  Rig rig;
+  FakeTerminal& term = rig.term;
+  ruk::Console& console = rig.console;
   console.setColor(in.ConsumeIntegralInRange<int>(0, 31), in.ConsumeIntegralInRange<int>(0, 7));
   console.locate(in.ConsumeIntegralInRange<int>(1, 25), in.ConsumeIntegralInRange<int>(1, 80));
 
   ruk::Duration at{};
   while (in.remaining_bytes() > 0) {
     at += std::chrono::milliseconds(in.ConsumeIntegralInRange<int>(0, kMaxGapMs));
-    term.typeAt(at, in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(1, kMaxRead)));
+    const std::size_t read = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::size_t>(1, kMaxTypedRead)
+                                              : in.ConsumeIntegralInRange<std::size_t>(kMaxTypedRead + 1, kMaxBurstRead);
+    term.typeAt(at, in.ConsumeBytesAsString(read));
   }
   try {
     for (int i = 0; i < kMaxLines; ++i) {
@@ -88,8 +113,7 @@ void anyBytes(const std::uint8_t* data, std::size_t size) {
   } catch (const ruk::BreakRequested&) {
   }
   checkCursor(console);
-  console.present();
-  checkOutput(term.output);
+  rig.drawLast();
 }
 
 // --- editing keys against a model -----------------------------------------------------------
@@ -205,9 +229,9 @@ void apply(LineModel& line, const EditKey& key, std::vector<std::string>& values
 }
 
 void editingKeys(const std::uint8_t* data, std::size_t size) {
-  VirtualClock clock;
-  FakeTerminal term(clock);
-  ruk::Console console(term, clock, ruk::ColorMode::Palette256);
+  Rig rig;
+  FakeTerminal& term = rig.term;
+  ruk::Console& console = rig.console;
   if (size > 0) console.locate(1 + data[0] % ruk::kRows, 1 + data[size - 1] % ruk::kCols);
 
   LineModel line;
@@ -235,7 +259,7 @@ void editingKeys(const std::uint8_t* data, std::size_t size) {
     }
   } catch (const ScriptEnded&) {
   }
-  console.present();
+  // The keys here come from a fixed table; any bytes on the screen are anyBytes' to draw.
   checkOutput(term.output);
   if (got != want) std::abort();
   int beeps = 0;
@@ -246,7 +270,11 @@ void editingKeys(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  anyBytes(data, size);
-  editingKeys(data, size);
+  if (size == 0) return 0;
+  if (data[0] % 2 == 0) {
+    anyBytes(data + 1, size - 1);
+  } else {
+    editingKeys(data + 1, size - 1);
+  }
   return 0;
 }

@@ -35,7 +35,10 @@ fuzz() {
   local corpus=$work/$target artifacts=$work/artifacts-$target
   mkdir -p "$corpus" "$artifacts"
   cp "$here/corpus/$target/"* "$corpus/"
-  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # Line input is fed key bursts and pastes of several kilobytes.
+  local max_len=4096
+  [ "$target" = fuzz_readline ] && max_len=8192
+  if ! "$binary" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$artifacts/" "$corpus" </dev/null >"$log" 2>&1; then
     touch "$work/$target.failed"
     local crash
@@ -46,10 +49,11 @@ fuzz() {
     echo "$target: FAILED (log $log)" >&2
     return 0
   fi
-  local runs cov
+  local runs rate cov
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1)
-  echo "$target: ${seconds} s, ${runs:-?} runs, ${cov:-cov: ?}, clean (log $log)"
+  echo "$target: ${seconds} s, ${runs:-?} runs (${rate:-?} a second), ${cov:-cov: ?}, clean (log $log)"
 }
 
 for target in "${targets[@]}"; do
