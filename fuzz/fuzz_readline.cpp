@@ -40,16 +40,23 @@ constexpr std::size_t kMaxLine = ruk::Console::kMaxLine;
 constexpr auto kPastEscTimeout = 60ms;
 
 // What reaches the terminal: the console's own sequences and glyphs, never a raw control
-// byte from the input. Escape sequences are CSI ones; BEL is the beep.
+// byte from the input. Its sequences are CSI ones and OSC ones of printable text (the cursor's
+// colour); BEL is the beep, and BS, CR and LF are cursor moves. A cell's byte 0x08, 0x0A or
+// 0x0D goes out as its glyph, so these three raw are the console's own.
 void checkOutput(const std::string& out) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
-    if (b == 0x1b) {
-      if (i + 1 >= out.size() || out[i + 1] != '[') std::abort();
+    if (b == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
       i += 2;
       while (i < out.size() && (static_cast<unsigned char>(out[i]) < 0x40 || out[i] > 0x7e)) ++i;
       if (i >= out.size()) std::abort();
-    } else if ((b < 0x20 && b != 0x07) || b == 0x7f) {
+    } else if (b == 0x1b && i + 1 < out.size() && out[i + 1] == ']') {
+      for (i += 2; i < out.size() && out[i] != '\a' && out[i] != '\x1b'; ++i) {
+        if (static_cast<unsigned char>(out[i]) < 0x20) std::abort();
+      }
+      if (i >= out.size()) std::abort();
+      if (out[i] == '\x1b' && (++i >= out.size() || out[i] != '\\')) std::abort();
+    } else if ((b < 0x20 && b != '\a' && b != '\b' && b != '\r' && b != '\n') || b == 0x7f) {
       std::abort();
     }
   }
