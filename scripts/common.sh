@@ -21,10 +21,7 @@ need() {
 
 # Installs what `need` found missing, with apt; its output goes to the set-up log.
 install_needed() {
-  if [ ${#needed[@]} -eq 0 ]; then
-    echo "== set-up: every package needed is installed"
-    return 0
-  fi
+  [ ${#needed[@]} -gt 0 ] || return 0
   local log=$logs/setup.log sudo=()
   echo "== set-up: installing ${needed[*]} (log $log)"
   if [ "$(id -u)" -ne 0 ]; then
