@@ -1,0 +1,23 @@
+#include "console/environment.hpp"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace ruk {
+
+const std::string* lookup(const Environment& env, std::string_view name) {
+  const auto it = env.find(name);
+  return it == env.end() ? nullptr : &it->second;
+}
+
+Environment processEnvironment() {
+  Environment env;
+  for (char** var = environ; var && *var; ++var) {
+    const char* eq = std::strchr(*var, '=');
+    if (eq) env.emplace(std::string(*var, static_cast<std::size_t>(eq - *var)), std::string(eq + 1));
+  }
+  return env;
+}
+
+}  // namespace ruk
