@@ -136,12 +136,16 @@ const std::vector<KnownKey>& knownKeys() {
       {"\x03"sv, {Key{Key::Kind::Break, ""}}},
       {"\x1a"sv, {Key{Key::Kind::Suspend, ""}}},
       {"\x1b[99~"sv, {}},                 {"\x1b[1;2P"sv, {text("\0\x54"sv)}},  // Shift+F1
+      // st's Delete, Insert, Ctrl+End, Shift+Home and Shift+End in its default mode.
+      {"\x1b[P"sv, {text("\0S"sv)}},      {"\x1b[4h"sv, {text("\0R"sv)}},
+      {"\x1b[J"sv, {text("\0u"sv)}},      {"\x1b[2J"sv, {text("\0G"sv)}},
+      {"\x1b[K"sv, {text("\0O"sv)}},
   };
   return table;
 }
 
-// Finals that end a CSI sequence naming no key.
-constexpr std::string_view kUnknownFinals = "GJKLTUXefghijklmnqrstxyz{|}"sv;
+// Finals that end a CSI sequence naming no key (J, K and h name st's keys with some parameters).
+constexpr std::string_view kUnknownFinals = "GLTUXefgijklmnqrstxyz{|}"sv;
 constexpr std::string_view kParamBytes = "0123456789;:?<=> !#%&'()*+,-./"sv;
 
 // One part of the stream: its bytes, the keys it must give, and whether it needs the lone-Esc

@@ -179,10 +179,82 @@ bool allDigits(std::string_view text) {
   return true;
 }
 
+// st's keys in its default mode, written as the editing commands they stand for: Delete
+// "Esc [ P", Insert "Esc [ 4 h", Ctrl+End "Esc [ J", Shift+Home "Esc [ 2 J", Shift+End "Esc [ K".
+std::optional<std::string> editingCommandKey(const Params& p, std::uint8_t final, int alt) {
+  const int first = p.values[0];
+  if (final == 'P' && p.count == 0) return extendedText(Ext::Delete, alt);
+  if (final == 'h' && p.count == 1 && first == 4) return extendedText(Ext::Insert, alt);
+  if (final == 'J' && p.count == 0) return extendedText(Ext::End, kCtrl | alt);
+  if (final == 'J' && p.count == 1 && first == 2) return extendedText(Ext::Home, kShift | alt);
+  if (final == 'K' && p.count == 0) return extendedText(Ext::End, kShift | alt);
+  return std::nullopt;
+}
+
+// The key of "Esc [ params final"; `meta` when it came after an extra Esc (rxvt's Alt).
+std::optional<std::string> csiKey(std::string_view params, std::uint8_t final, bool meta) {
+  const std::optional<Params> p = parseParams(params);
+  if (!p) return std::nullopt;
+  const int alt = meta ? kAlt : 0;
+  const int first = p->values[0];
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    const int allowed = final == '~' ? 2 : 1;
+    if (p->count < 1 || p->count > allowed) return std::nullopt;
+    const std::optional<NumberedKey> key = numberedKey(first);
+    if (!key) return std::nullopt;
+    std::optional<int> mods = 0;
+    if (final == '~' && p->count == 2) mods = modifierBits(p->values[1]);
+    if (final == '$') mods = kShift;
+    if (final == '^') mods = kCtrl;
+    if (final == '@') mods = kCtrl | kShift;
+    if (!mods) return std::nullopt;
+    return extendedText(key->key, *mods | key->mods | alt);
+  }
+  if (final == 'Z') {
+    if (p->count > 2) return std::nullopt;
+    return std::string(kShiftTab);
+  }
+  if (const std::optional<Ext> arrow = rxvtArrow(final)) {
+    if (p->count != 0) return std::nullopt;
+    return extendedText(*arrow, kShift | alt);
+  }
+  if (std::optional<std::string> key = editingCommandKey(*p, final, alt)) return key;
+  const std::optional<Ext> key = letterKey(final);
+  if (!key || p->count > 2 || (p->count == 2 && first > 1)) return std::nullopt;
+  // "Esc [ 1 ; m X" carries the modifier second, old xterms sent "Esc [ m X".
+  const std::optional<int> mods = p->count == 0 ? 0 : modifierBits(p->values[static_cast<std::size_t>(p->count - 1)]);
+  if (!mods) return std::nullopt;
+  return extendedText(*key, *mods | alt);
+}
+
+// The key of "Esc O params final".
+std::optional<std::string> ss3Key(std::string_view params, std::uint8_t final, bool meta) {
+  const std::optional<Params> p = parseParams(params);
+  if (!p || p->count > 1) return std::nullopt;
+  const std::optional<int> mods = p->count == 0 ? 0 : modifierBits(p->values[0]);
+  if (!mods) return std::nullopt;
+  if (final == 'M') {
+    if (meta) return std::nullopt;
+    return "\r";  // keypad Enter
+  }
+  if (const std::optional<char> c = keypadCharacter(final)) {
+    if (meta) return std::nullopt;
+    return std::string(1, *c);
+  }
+  const int alt = meta ? kAlt : 0;
+  if (const std::optional<Ext> arrow = rxvtArrow(final)) return extendedText(*arrow, kCtrl | alt);
+  if (const std::optional<Ext> key = letterKey(final)) return extendedText(*key, *mods | alt);
+  return std::nullopt;
+}
+
 bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool isParamOrIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 
 }  // namespace
+
+void KeyDecoder::addKeys(const std::vector<std::pair<std::string, std::string>>& keys) {
+  for (const auto& [sequence, text] : keys) extraKeys_.emplace(sequence, text);
+}
 
 void KeyDecoder::feed(std::string_view bytes) {
   for (char c : bytes) {
@@ -269,8 +341,10 @@ bool KeyDecoder::escape(std::uint8_t b) {
     return false;
   }
   if (b >= 0x20) {
-    // Alt+key: the game has no use for it, and Esc then the key would act as two keys.
+    // Alt+key: the game has no use for it, and Esc then the key would act as two keys. A
+    // terminal's entry may name such a pair as a key of its own (VT52 arrows).
     toGround();
+    pushExtra(std::string{'\x1b', static_cast<char>(b)});
     return true;
   }
   // A control key right behind Esc is not part of any sequence: both are keys.
@@ -424,60 +498,29 @@ void KeyDecoder::keepParam(std::uint8_t b) {
 }
 
 void KeyDecoder::finishCsi(std::uint8_t final) {
-  const std::optional<Params> p = overflow_ ? std::nullopt : parseParams(params_);
-  const int meta = meta_ ? kAlt : 0;
-  toGround();
-  if (!p) return;
-  const int first = p->values[0];
-  if (final == '~' || final == '$' || final == '^' || final == '@') {
-    const int allowed = final == '~' ? 2 : 1;
-    if (p->count < 1 || p->count > allowed) return;
-    const std::optional<NumberedKey> key = numberedKey(first);
-    if (!key) return;
-    std::optional<int> mods = 0;
-    if (final == '~' && p->count == 2) mods = modifierBits(p->values[1]);
-    if (final == '$') mods = kShift;
-    if (final == '^') mods = kCtrl;
-    if (final == '@') mods = kCtrl | kShift;
-    if (mods) pushText(extendedText(key->key, *mods | key->mods | meta));
-    return;
-  }
-  if (final == 'Z') {
-    if (p->count <= 2) pushText(std::string(kShiftTab));
-    return;
-  }
-  if (const std::optional<Ext> arrow = rxvtArrow(final)) {
-    if (p->count == 0) pushText(extendedText(*arrow, kShift | meta));
-    return;
-  }
-  const std::optional<Ext> key = letterKey(final);
-  if (!key || p->count > 2 || (p->count == 2 && first > 1)) return;
-  // "Esc [ 1 ; m X" carries the modifier second, old xterms sent "Esc [ m X".
-  const std::optional<int> mods = p->count == 0 ? 0 : modifierBits(p->values[static_cast<std::size_t>(p->count - 1)]);
-  if (mods) pushText(extendedText(*key, *mods | meta));
+  finishSequence(overflow_ ? std::nullopt : csiKey(params_, final, meta_), '[', final);
 }
 
 void KeyDecoder::finishSs3(std::uint8_t final) {
-  const std::optional<Params> p = overflow_ ? std::nullopt : parseParams(params_);
-  const bool meta = meta_;
+  finishSequence(overflow_ ? std::nullopt : ss3Key(params_, final, meta_), 'O', final);
+}
+
+void KeyDecoder::finishSequence(std::optional<std::string> key, char introducer, std::uint8_t final) {
+  std::string sequence;
+  if (!key && !overflow_ && !meta_ && !extraKeys_.empty()) {
+    sequence = std::string{'\x1b', introducer} + params_ + static_cast<char>(final);
+  }
   toGround();
-  if (!p || p->count > 1) return;
-  const std::optional<int> mods = p->count == 0 ? 0 : modifierBits(p->values[0]);
-  if (!mods) return;
-  if (final == 'M') {
-    if (!meta) pushText("\r");  // keypad Enter
-    return;
+  if (key) {
+    pushText(std::move(*key));
+  } else if (!sequence.empty()) {
+    pushExtra(sequence);
   }
-  if (const std::optional<char> c = keypadCharacter(final)) {
-    if (!meta) pushText(std::string(1, *c));
-    return;
-  }
-  const int alt = meta ? kAlt : 0;
-  if (const std::optional<Ext> arrow = rxvtArrow(final)) {
-    pushText(extendedText(*arrow, kCtrl | alt));
-    return;
-  }
-  if (const std::optional<Ext> key = letterKey(final)) pushText(extendedText(*key, *mods | alt));
+}
+
+void KeyDecoder::pushExtra(std::string_view sequence) {
+  const auto it = extraKeys_.find(sequence);
+  if (it != extraKeys_.end()) pushText(it->second);
 }
 
 void KeyDecoder::finishCharacter() {

@@ -5,8 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ruk {
 
@@ -27,6 +31,11 @@ class KeyDecoder {
   // No key sequence is anywhere near this long; beyond it the bytes are not kept and the
   // sequence is dropped when it ends, so endless garbage costs no memory.
   static constexpr std::size_t kMaxSequenceBytes = 64;
+
+  // Sequences that a terminal's own description names as keys (the bytes and the key text),
+  // read only where the decoder by itself reads no key: what it knows wins, since that is what
+  // the terminals it was checked against send.
+  void addKeys(const std::vector<std::pair<std::string, std::string>>& keys);
 
   void feed(std::string_view bytes);
   // True while the bytes fed so far end in an incomplete sequence (a lone Esc, say),
@@ -78,6 +87,8 @@ class KeyDecoder {
   void keepParam(std::uint8_t b);
   void finishCsi(std::uint8_t final);
   void finishSs3(std::uint8_t final);
+  void finishSequence(std::optional<std::string> key, char introducer, std::uint8_t final);
+  void pushExtra(std::string_view sequence);
   void finishCharacter();
   void toGround();
 
@@ -94,6 +105,7 @@ class KeyDecoder {
   int utf8Left_ = 0;         // its continuation bytes still to come
   std::uint8_t utf8Low_ = 0x80, utf8High_ = 0xBF;  // the range the next one must lie in
   std::deque<Key> keys_;
+  std::map<std::string, std::string, std::less<>> extraKeys_;
 };
 
 }  // namespace ruk

@@ -134,6 +134,14 @@ const std::vector<Family>& families() {
            {"\x1b[13~", {text("\0="sv)}},
            {"\x1b[14~", {text("\0>"sv)}},
        }},
+      {"st, default mode",
+       {
+           {"\x1b[P", {text("\0S"sv)}},   // Delete
+           {"\x1b[4h", {text("\0R"sv)}},  // Insert
+           {"\x1b[J", {text("\0u"sv)}},   // Ctrl+End
+           {"\x1b[2J", {text("\0G"sv)}},  // Shift+Home, read as Home
+           {"\x1b[K", {text("\0O"sv)}},   // Shift+End, read as End
+       }},
       {"Linux console",
        {
            {"\x1b[[A", {text("\0;"sv)}},
@@ -422,6 +430,23 @@ TEST(KeyDecoder, AnOverlongSequenceIsDroppedThroughItsFinalByte) {
   EXPECT_EQ(decodeByteByByte(longCsi + "z"), Keys{text("z")});
   const std::string longOsc = "\x1b]" + std::string(5000, 'x') + "\x07";
   EXPECT_EQ(decodeWhole(longOsc + "z"), Keys{text("z")});
+}
+
+TEST(KeyDecoder, SequencesTaughtByATerminalsEntryAreReadWhereItReadsNothingItself) {
+  KeyDecoder decoder;
+  decoder.addKeys({{"\x1b[9z", "\0S"s},    // a CSI it would drop
+                   {"\x1bOz", "\0G"s},     // an SS3 it would drop
+                   {"\x1b" "A", "\0H"s},   // VT52's Up, otherwise Alt+A
+                   {"\x1b[3~", "\0H"s}});  // Delete everywhere: it stays Delete
+  const std::string input =
+      "\x1b[9z" "\x1bOz" "\x1b" "A" "\x1b[3~"
+      "\x1b\x1b[9z"  // behind a meta Esc it is Alt+something: no key
+      "\x1b[9;2z"     // other parameters are another sequence
+      "\x1b" "B" "z";
+  const Keys expected = {text("\0S"sv), text("\0G"sv), kUp, text("\0S"sv), text("z")};
+  EXPECT_EQ((decoder.feed(input), drain(decoder)), expected);
+  for (char c : input) decoder.feed(std::string_view(&c, 1));
+  EXPECT_EQ(drain(decoder), expected) << "byte by byte";
 }
 
 // The decoder under the console: the lone-Esc timeout is measured on the console's clock.
