@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -45,7 +44,7 @@ int main(int argc, char** argv) {
   try {
     ruk::WinnersPlace place;
     if (auto status = startUp(argc, argv, place)) return *status;
-    const ruk::TerminalProfile profile = ruk::profileFromEnv(std::getenv("TERM"), std::getenv("COLORTERM"));
+    const ruk::TerminalProfile profile = ruk::detectProfile(ruk::processEnvironment());
     ruk::PosixTerminal terminal(profile);
     ruk::SystemClock clock;
     ruk::Console console(terminal, clock, profile);

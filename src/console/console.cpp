@@ -63,7 +63,9 @@ float timerFromSeconds(double secondsSinceMidnight) {
 }
 
 Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
-    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile) {}
+    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile) {
+  decoder_.addKeys(profile.keys);
+}
 
 Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
     : Console(terminal, clock, withMode(mode)) {}

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -218,14 +217,6 @@ struct Choice {
 };
 
 }  // namespace
-
-ColorMode colorModeFromEnv(const char* term, const char* colorterm) {
-  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-    return ColorMode::TrueColor;
-  }
-  if (term && std::strstr(term, "256color")) return ColorMode::Palette256;
-  return ColorMode::Ansi16;
-}
 
 std::string colorParams(ColorMode mode, int vga, bool background) {
   std::string out;

@@ -11,9 +11,6 @@
 
 namespace ruk {
 
-// From TERM and COLORTERM (either may be null).
-ColorMode colorModeFromEnv(const char* term, const char* colorterm);
-
 // The SGR parameters that select VGA colour `vga` (foreground 0–15, background 0–7) in `mode`,
 // such as "34" or "38;5;130".
 std::string colorParams(ColorMode mode, int vga, bool background);

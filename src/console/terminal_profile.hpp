@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "console/environment.hpp"
+
 namespace ruk {
+
+class Terminfo;
 
 enum class ColorMode { Ansi16, Palette256, TrueColor };
 
@@ -17,6 +21,8 @@ struct TerminalProfile {
   bool backColorErase = false;
   // The cursor's look where the terminal can change it: whole sequences ready to send, empty
   // where it cannot. A colour goes out as cursorColorPrefix + "#RRGGBB" + cursorColorSuffix.
+  // cursorColorReset can be empty where the colour can be set but not put back (rxvt-unicode
+  // has no way to name its own colour again).
   std::string cursorUnderline;   // a VGA-like underline cursor
   std::string cursorShapeReset;  // the terminal's own shape back
   std::string cursorColorPrefix;
@@ -27,7 +33,9 @@ struct TerminalProfile {
   std::vector<std::pair<std::string, std::string>> keys;
 };
 
-// From TERM and COLORTERM alone (either may be null).
-TerminalProfile profileFromEnv(const char* term, const char* colorterm);
+// From the environment and TERM's terminfo entry (null when there is none that reads).
+TerminalProfile profileFor(const Environment& env, const Terminfo* entry);
+// The same, with the entry looked up where the system keeps it.
+TerminalProfile detectProfile(const Environment& env);
 
 }  // namespace ruk

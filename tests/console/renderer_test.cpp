@@ -202,25 +202,6 @@ TEST(RendererColor, PaletteEntriesAreTheNearestOfTheFixedPart) {
   for (int vga = 0; vga < 16; ++vga) EXPECT_EQ(nearestPaletteIndex(vga), kExpected[vga]) << "VGA " << vga;
 }
 
-TEST(RendererColor, ModeFromTheEnvironment) {
-  struct Case {
-    const char* term;
-    const char* colorterm;
-    ColorMode mode;
-  };
-  const Case cases[] = {
-      {"xterm-256color", nullptr, ColorMode::Palette256}, {"screen-256color", "", ColorMode::Palette256},
-      {"xterm-256color", "truecolor", ColorMode::TrueColor}, {"xterm", "24bit", ColorMode::TrueColor},
-      {"xterm", nullptr, ColorMode::Ansi16},           {"linux", nullptr, ColorMode::Ansi16},
-      {"screen", nullptr, ColorMode::Ansi16},          {nullptr, nullptr, ColorMode::Ansi16},
-      {"xterm", "yes", ColorMode::Ansi16},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(colorModeFromEnv(c.term, c.colorterm), c.mode)
-        << (c.term ? c.term : "(null)") << " / " << (c.colorterm ? c.colorterm : "(null)");
-  }
-}
-
 // ---- Only what changed goes out ----
 
 TEST(RendererChanges, NothingGoesOutWhenNoLookChanged) {
