@@ -273,6 +273,8 @@ class RenderPass {
   // so then every cell is drawn after it.
   void eraseScreen() {
     Sink s(out_);
+    // A scrolling region that another program left behind would make line feeds scroll.
+    if (!r_.valid_) s.put("\x1b[r");
     if (!r_.profile_.backColorErase) {
       s.put("\x1b[0m\x1b[2J");
       r_.shown_.fill(kClearedLook);
@@ -726,7 +728,7 @@ class RenderPass {
   std::array<bool, kCells> sameToEnd_{};  // every cell from here to the end looks alike
 };
 
-Renderer::Renderer(const TerminalProfile& profile) : profile_(profile), cursorStyle_(kOwnStyle) {}
+Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) {}
 
 std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   std::string out;

@@ -78,7 +78,7 @@ class Renderer {
     bool pendingWrap = false;
   };
   enum class Visibility { Unknown, Shown, Hidden };
-  static constexpr int kStyleUnknown = -2;  // after a start or resume: both kinds of look go out
+  static constexpr int kStyleUnknown = -2;  // after a resize or a resume: the look is sent again
   static constexpr int kOwnStyle = -1;
 
   // Erases the whole screen before the cells are drawn: always after a clear of the screen,
@@ -93,7 +93,7 @@ class Renderer {
   Pen pen_{};
   Place place_{};
   Visibility cursorShown_ = Visibility::Unknown;
-  int cursorStyle_ = kStyleUnknown;  // the underline colour the terminal's cursor has, or kOwnStyle
+  int cursorStyle_ = kOwnStyle;  // the underline colour the terminal's cursor has, or kOwnStyle
 };
 
 }  // namespace ruk

@@ -492,7 +492,7 @@ TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {
   rig.present({1, 8, true});
   rig.renderer.invalidate();
   const std::string out = rig.present({1, 8, true});
-  EXPECT_EQ(out.rfind("\x1b[0;48;2;0;0;0m\x1b[2J", 0), 0u) << "the pen set whole, and the erase in black";
+  EXPECT_EQ(out.rfind("\x1b[r\x1b[0;48;2;0;0;0m\x1b[2J", 0), 0u) << "the whole screen scrolls, the pen set whole, the erase in black";
   EXPECT_NE(out.find("redrawn"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h") << "visibility is not trusted after invalidate";
   rig.expectTerminalMatches({1, 8, true});
@@ -502,7 +502,7 @@ TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {
   black.screen.setColor(7, 0);
   black.screen.clear();
   const std::string all = black.present();
-  EXPECT_EQ(all.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_EQ(all.rfind("\x1b[?25l\x1b[r\x1b[0m\x1b[2J", 0), 0u);
   EXPECT_GT(all.size(), std::size_t(kRows * kCols));
   black.expectTerminalMatches({});
 }

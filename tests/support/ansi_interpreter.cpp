@@ -257,6 +257,10 @@ void AnsiInterpreter::control(std::string_view params, char final, bool privateM
       if (!p.empty()) fail("erase of the screen other than all or below");
       if (!positioned_ || pendingWrap_) fail("erase below from an unknown place or behind column 80");
       return erase(row_, col_, kRows, kCols);
+    case 'r':
+      if (!p.empty()) fail("scrolling region other than the whole screen");
+      positioned_ = false;  // the cursor goes home, or stays, by terminal
+      return;
     case 'K':
       if (!p.empty()) fail("erase in line other than to its end");
       if (!positioned_ || pendingWrap_) fail("erase in line from an unknown place or behind column 80");
