@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,7 @@ constexpr std::size_t kDissolveBudget = 12 * 1024;
 constexpr double kRestErrorBudget = 1e-3;    // seconds
 constexpr double kFirstFrameBudget = 5e-3;   // seconds
 constexpr long kPeakRssBudgetKb = 4 * 1024;
+constexpr std::uintmax_t kProgramSizeBudget = 512 * 1024;  // a Release build, not stripped
 
 constexpr double kCpuWindow = 3.0;           // seconds per CPU figure
 constexpr double kScreenTimeout = 15.0;      // seconds to wait for a screen to show
@@ -252,6 +254,9 @@ struct TempDir {
 
 void realBinary(const std::string& binary) {
   TempDir dir;
+
+  const std::uintmax_t size = fs::file_size(binary);
+  line("program size (not stripped)", std::to_string(size / 1024) + " KB", "< 512 KB", size < kProgramSizeBudget);
 
   std::vector<double> firsts;
   for (int i = 0; i < kFirstFrameRuns; ++i) {

@@ -22,7 +22,7 @@ need() {
 # Installs what `need` found missing, with apt; its output goes to the set-up log.
 install_needed() {
   [ ${#needed[@]} -gt 0 ] || return 0
-  local log=$logs/setup.log sudo=()
+  local log=$logs/setup.log sudo=() start=$SECONDS
   echo "== set-up: installing ${needed[*]} (log $log)"
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
@@ -38,6 +38,7 @@ install_needed() {
     echo "   set-up FAILED" >&2
     return 1
   fi
+  echo "   $((SECONDS - start)) s"
   needed=()
 }
 
