@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (configuring <build-dir> first if needed), then runs each
+# Configures <build-dir> with clang and builds the fuzz targets there, then runs each
 # for a while over a copy of its seed corpus (the repository's corpus is not grown), as many
 # side by side as there are cores; fails if any target crashes. Each target prints one line;
 # its whole output is kept in <log-dir>/<target>.log (default: the build folder).
@@ -19,9 +19,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$logs"
 
 build_log=$logs/fuzz.build.log
-if ! { [ -f "$build/CMakeCache.txt" ] ||
-       cmake -S "$here/.." -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-             -DRUK_FUZZ=ON -DRUK_TESTS=OFF; } >"$build_log" 2>&1 ||
+# Configured every time: a build folder made before a target was added does not know it yet.
+if ! cmake -S "$here/.." -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+           -DRUK_FUZZ=ON -DRUK_TESTS=OFF >"$build_log" 2>&1 ||
    ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >>"$build_log" 2>&1; then
   grep -vE '^\[ *[0-9]+%\] ' "$build_log" >&2
   echo "fuzz targets: build FAILED (log $build_log)" >&2
