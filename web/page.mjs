@@ -78,7 +78,9 @@ class PageSide {
   waitInput(ms) {
     if (this.pendingBytes > 0) return Promise.resolve();
     return new Promise((resolve) => {
-      const timer = ms >= 0 ? setTimeout(() => this.wake(), ms) : null;
+      // Whole milliseconds, rounded up: a timer that fires a fraction early costs another,
+      // which browsers make wait at least 4 ms.
+      const timer = ms >= 0 ? setTimeout(() => this.wake(), Math.ceil(ms)) : null;
       this.wake = () => { clearTimeout(timer); this.wake = null; resolve(); };
     });
   }
@@ -96,6 +98,20 @@ class PageSide {
     window.ruk.status = status;
     offerNewStart();
   }
+}
+
+// A focused text field has the browser blink its caret, which costs a still screen about half
+// its CPU. xterm.js reads keys through such a field; it takes typed text (and with it accents
+// and input methods) only while the game reads a line, which is when its cursor shows.
+function followCursorForTypedText() {
+  const field = term.textarea;
+  const cursorMode = (shown) => (params) => {
+    if (params.includes(25)) field.readOnly = !shown;
+    return false;  // xterm.js still shows or hides its cursor
+  };
+  term.parser.registerCsiHandler({ prefix: '?', final: 'h' }, cursorMode(true));
+  term.parser.registerCsiHandler({ prefix: '?', final: 'l' }, cursorMode(false));
+  field.readOnly = true;
 }
 
 // The first frame: the first of the game's output on the screen.
@@ -122,6 +138,7 @@ let store = null;
 async function start() {
   endBox.hidden = true;
   term.reset();
+  term.textarea.readOnly = true;
   term.focus();
   window.ruk.state = 'running';
   window.ruk.status = null;
@@ -153,6 +170,7 @@ screenBox.addEventListener('mousedown', () => setTimeout(() => term.focus()));
 window.ruk = { term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null };
 
 term.open(screenBox);
+followCursorForTypedText();
 fit();
 addEventListener('resize', fit);
 store = await openWinnersStore();
