@@ -1,0 +1,216 @@
+// The web page's running costs next to their budgets: the size of what a browser loads (and
+// gzipped, as a web server sends it), the time from navigation to the first frame, and the
+// CPU share of all Chromium processes on the animated title and on a static screen, with the
+// page's main thread split into the game, xterm.js and the browser's own work.
+//   node bench/web_bench.mjs [seconds-per-CPU-figure]   (default 20; scripts/web build first)
+
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { execFileSync } from 'node:child_process';
+
+import { launch, newProfile, removeProfile, serve, siteDir, unavailableReason } from '../tests/browser/browser.mjs';
+import { choose, isMenu, isTitle, press, toMenu, waitFor, waitText } from '../tests/browser/screen.mjs';
+
+const seconds = Number(process.argv[2] ?? 20);
+const KB = 1024;
+const FIRST_FRAME_RUNS = 7;
+const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+const SETTLE_MS = 2000;  // what the browser does right after a load or a change of screen
+const SPLIT = '  the page\'s main thread: the game / xterm.js / style and layout / other (paint, tasks)';
+
+const settle = () => new Promise((r) => setTimeout(r, SETTLE_MS));
+const pct = (share) => `${share.toFixed(2)} %`;
+
+const rowsOut = [];
+const row = (figure, measured, budget = '') => rowsOut.push([figure, measured, budget]);
+
+// --- sizes -------------------------------------------------------------------------------------
+const sizes = {};
+for (const name of readdirSync(siteDir)) {
+  const bytes = readFileSync(join(siteDir, name));
+  sizes[name] = { raw: bytes.length, gz: gzipSync(bytes).length };
+}
+const sum = (names) => names.reduce((a, n) => ({ raw: a.raw + sizes[n].raw, gz: a.gz + sizes[n].gz }), { raw: 0, gz: 0 });
+const kb = ({ raw, gz }) => `${(raw / KB).toFixed(1)} KB / ${(gz / KB).toFixed(1)} KB`;
+const all = Object.keys(sizes);
+const js = all.filter((n) => n.endsWith('.mjs'));
+row('Page size, raw / gzipped: wasm (ruk.wasm)', kb(sum(['ruk.wasm'])));
+row('  js: the game\'s loader (ruk.mjs)', kb(sum(['ruk.mjs'])));
+row('  js: xterm.js (xterm.mjs)', kb(sum(['xterm.mjs'])));
+row('  js: all (with the page\'s own)', kb(sum(js)));
+row('  total (with index.html, xterm.css)', kb(sum(all)), '< 300 KB gzipped');
+
+// --- the browser -------------------------------------------------------------------------------
+const skip = await unavailableReason();
+if (skip) {
+  row('First frame, CPU shares', `skipped: ${skip}`);
+  print();
+  process.exit(0);
+}
+const { server, url } = await serve(siteDir);
+try {
+  await firstFrames();
+  await cpuShares();
+} finally {
+  server.close();
+}
+print();
+
+// In a browser of its own with a new profile, closed afterwards.
+async function withBrowser(run) {
+  const profile = newProfile();
+  const browser = await launch(profile);
+  try {
+    return await run(browser);
+  } finally {
+    await browser.close();
+    removeProfile(profile);
+  }
+}
+
+// From the navigation's start to the first of the game's output drawn.
+function firstFrames() {
+  return withBrowser(async (browser) => {
+    const firsts = [];
+    for (let i = 0; i < FIRST_FRAME_RUNS; i++) {
+      const page = await browser.newPage();
+      await page.goto(url);
+      await page.waitForFunction(() => window.ruk?.firstFrame, { timeout: 10_000, polling: 10 });
+      firsts.push(await page.evaluate(() => window.ruk.firstFrame));
+      await page.close();
+    }
+    firsts.sort((a, b) => a - b);
+    row(`Navigation to first frame, median / worst of ${FIRST_FRAME_RUNS}`,
+      `${firsts[FIRST_FRAME_RUNS >> 1].toFixed(0)} / ${firsts.at(-1).toFixed(0)} ms`, '< 300 ms');
+  });
+}
+
+function cpuShares() {
+  return withBrowser(async (browser) => {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await waitFor(page, isTitle, 'the title', 10_000);
+    await settle();
+    row(`CPU, animated title (all Chromium processes, ${seconds} s)`, pct(await cpuShare(browser)), '< 10 %');
+    await watchLogoCycle(page);
+    row(SPLIT, await mainThreadSplit(page));
+    row('Title logo cycle (26 passes), median', await logoCycle(page), 'about 2.7 s, as in a terminal');
+    await toMenu(page);
+    await choose(page, 3);
+    await waitText(page, 14, 10, 'Paina nappia A (ei mitä tahansa!!)', 15_000);
+    row('Dissolve: Enter on the menu to the next screen drawn', await page.evaluate(() =>
+      `${((window.benchDrawn - window.benchEnter) / 1000).toFixed(2)} s`), 'about 1 s, as in a terminal');
+    await settle();
+    row(`CPU, static screen (coming games; all Chromium processes, ${seconds} s)`, pct(await cpuShare(browser)), '< 1 %');
+    row(SPLIT, await mainThreadSplit(page));
+    await press(page, 'a');
+    await waitFor(page, isMenu, 'the menu', 15_000);
+  });
+}
+
+// CPU time of the browser process and everything under it, in clock ticks.
+function chromiumTicks(rootPid) {
+  const procs = new Map();
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      procs.set(Number(pid), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch { /* gone */ }
+  }
+  const within = (pid) => {
+    for (let p = pid; p > 1; p = procs.get(p)?.ppid ?? 0) if (p === rootPid) return true;
+    return false;
+  };
+  let ticks = 0;
+  for (const [pid, p] of procs) if (within(pid)) ticks += p.ticks;
+  return ticks;
+}
+
+// Times when the title's top logo row turns bright white (frame 4, going down and coming back),
+// and of the menu's Enter and the coming-games screen after it.
+function watchLogoCycle(page) {
+  return page.evaluate(() => {
+    const { term } = window.ruk;
+    window.benchWhite = [];
+    let white = false;
+    term.onWriteParsed(() => {
+      const line = term.buffer.active.getLine(9);
+      let now = false;
+      for (let x = 29; x < 41; x++) {
+        const cell = line.getCell(x);
+        if (cell.getChars().trim() && cell.isFgRGB() && cell.getFgColor() === 0xffffff) now = true;
+      }
+      if (now && !white) window.benchWhite.push(performance.now());
+      white = now;
+      const third = term.buffer.active.getLine(2).translateToString();
+      if (window.benchEnter && !window.benchDrawn && third.includes('Vettola Studiosin tulevia')) window.benchDrawn = performance.now();
+    });
+    term.textarea.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') window.benchEnter = performance.now();
+    }, true);
+  });
+}
+
+// A cycle spans every other bright-white moment.
+async function logoCycle(page) {
+  const times = await page.evaluate(() => window.benchWhite);
+  const cycles = times.slice(2).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  if (!cycles.length) return 'not seen';
+  return `${(cycles[cycles.length >> 1] / 1000).toFixed(2)} s over ${cycles.length}`;
+}
+
+// The share of one core that Chromium as a whole takes over `seconds`, nothing else watching.
+async function cpuShare(browser) {
+  const pid = browser.process().pid;
+  const t0 = process.hrtime.bigint();
+  const ticks0 = chromiumTicks(pid);
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const ticks1 = chromiumTicks(pid);
+  const wall = Number(process.hrtime.bigint() - t0) / 1e9;
+  return (100 * (ticks1 - ticks0)) / CLOCK_TICKS / wall;
+}
+
+// Where the page's main thread spends its time, in shares of a core over `seconds`: script by
+// whose it is (sampled by the profiler, which costs time of its own, so this is a second
+// window), style and layout, and the rest of its tasks.
+async function mainThreadSplit(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 1000 });
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await metric();
+  await cdp.send('Profiler.start');
+  const t0 = process.hrtime.bigint();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const wall = Number(process.hrtime.bigint() - t0) / 1e9;
+  const { profile: cpu } = await cdp.send('Profiler.stop');
+  const after = await metric();
+  await cdp.detach();
+
+  const byNode = new Map(cpu.nodes.map((n) => [n.id, n]));
+  const owner = (frame) => {
+    if (frame.url.startsWith('wasm://') || frame.url.endsWith('/ruk.mjs') || frame.url.endsWith('/ruk.wasm')) return 'game';
+    if (frame.url.endsWith('/xterm.mjs')) return 'xterm';
+    return 'other';
+  };
+  const script = { game: 0, xterm: 0, other: 0 };
+  cpu.samples.forEach((id, i) => {
+    const frame = byNode.get(id).callFrame;
+    if (['(idle)', '(program)', '(garbage collector)', '(root)'].includes(frame.functionName)) return;
+    script[owner(frame)] += (cpu.timeDeltas[i + 1] ?? cpu.timeDeltas[i]) / 1e6;
+  });
+  const d = (name) => after[name] - before[name];
+  const styleLayout = d('RecalcStyleDuration') + d('LayoutDuration');
+  const rest = Math.max(0, d('TaskDuration') - script.game - script.xterm - styleLayout);
+  const share = (sec) => pct((100 * sec) / wall);
+  return [script.game, script.xterm, styleLayout, rest].map(share).join(' / ');
+}
+
+function print() {
+  const w0 = Math.max(...rowsOut.map((r) => r[0].length));
+  const w1 = Math.max(...rowsOut.map((r) => r[1].length));
+  for (const [a, b, c] of rowsOut) console.log(`${a.padEnd(w0)}  ${b.padEnd(w1)}  ${c}`);
+}
