@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 
-import { launch, newProfile, removeProfile, serve, siteDir, unavailableReason } from '../tests/browser/browser.mjs';
+import { serve, siteDir, unavailableReason, withBrowser } from '../tests/browser/browser.mjs';
 import { choose, isMenu, isTitle, press, toMenu, waitFor, waitText } from '../tests/browser/screen.mjs';
 
 const seconds = Number(process.argv[2] ?? 20);
@@ -56,18 +56,6 @@ try {
   server.close();
 }
 print();
-
-// In a browser of its own with a new profile, closed afterwards.
-async function withBrowser(run) {
-  const profile = newProfile();
-  const browser = await launch(profile);
-  try {
-    return await run(browser);
-  } finally {
-    await browser.close();
-    removeProfile(profile);
-  }
-}
 
 // From the navigation's start to the first of the game's output drawn.
 function firstFrames() {

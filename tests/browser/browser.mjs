@@ -51,6 +51,19 @@ export async function launch(profile) {
     defaultViewport: { width: 1100, height: 750 } });
 }
 
+// Runs `run(browser, profile)` in a browser of its own on a new profile, and closes and removes
+// both afterwards (a browser that `run` closed itself included).
+export async function withBrowser(run) {
+  const profile = newProfile();
+  const browser = await launch(profile);
+  try {
+    return await run(browser, profile);
+  } finally {
+    await browser.close().catch(() => {});
+    removeProfile(profile);
+  }
+}
+
 // Why the browser tests cannot run here, or null when they can: a browser that starts and a
 // page that is built.
 export async function unavailableReason() {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, newProfile, removeProfile, serve, siteDir, unavailableReason } from './browser.mjs';
+import { launch, serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
 import {
   SCENE_MS, VGA, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
   toMenu, waitFor, waitHighlight, waitText, winnersList,
@@ -39,9 +39,7 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
   after(() => server?.close());
 
   it('title, menu highlight, browser keys given to the game, Ctrl+C and a new start', async () => {
-    const profile = newProfile();
-    const browser = await launch(profile);
-    try {
+    await withBrowser(async (browser) => {
       const page = await openGame(browser, url);
       const first = await page.evaluate(() => window.ruk.firstFrame);
       assert.ok(first > 0, 'the first frame was seen');
@@ -96,16 +94,11 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
       await page.waitForFunction(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
       await toMenu(page);
       assert.deepEqual(page.errors, []);
-    } finally {
-      await browser.close();
-      removeProfile(profile);
-    }
+    });
   });
 
   it('the farewell leaves its last screen', async () => {
-    const profile = newProfile();
-    const browser = await launch(profile);
-    try {
+    await withBrowser(async (browser) => {
       const page = await openGame(browser, url);
       await toMenu(page);
       await choose(page, 5);
@@ -116,16 +109,11 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
       assert.equal(standing[22], `${' '.repeat(17)}PELAA MYÖS MUITA VeK:N PELEJÄ!!!`);
       assert.ok(await stays(page, (s) => s.map((r) => r.trimEnd()).join() === standing.join(), 500), 'the last screen changed');
       assert.deepEqual(page.errors, []);
-    } finally {
-      await browser.close();
-      removeProfile(profile);
-    }
+    });
   });
 
   it('a whole match to the winners list, the winner kept over a reload and a browser restart', async () => {
-    const profile = newProfile();
-    let browser = await launch(profile);
-    try {
+    await withBrowser(async (browser, profile) => {
       let page = await openGame(browser, url);
       await toMenu(page);
       await playToVictory(page, 'Anna', 'Pöllö');
@@ -141,14 +129,15 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
       assert.deepEqual(await winnersList(page), ['Pöllö', ...SUPPLIED.slice(0, 9)], 'after a reload');
 
       await browser.close();
-      browser = await launch(profile);
-      page = await openGame(browser, url);
-      await toMenu(page);
-      assert.deepEqual(await winnersList(page), ['Pöllö', ...SUPPLIED.slice(0, 9)], 'after a browser restart');
-      assert.deepEqual(page.errors, []);
-    } finally {
-      await browser.close();
-      removeProfile(profile);
-    }
+      const again = await launch(profile);
+      try {
+        page = await openGame(again, url);
+        await toMenu(page);
+        assert.deepEqual(await winnersList(page), ['Pöllö', ...SUPPLIED.slice(0, 9)], 'after a browser restart');
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await again.close();
+      }
+    });
   });
 });

@@ -137,18 +137,14 @@ export async function playToVictory(page, first, second, onTake = async () => {}
   await choose(page, 1);
   await waitText(page, 11, 28, 'Tervetuloa RUK-pelin pariin!', SCENE_MS);
   await press(page, 'x');
-  await waitText(page, 5, 10, 'Pelaaja 1, kirjoita nimesi: ', SCENE_MS);
-  await page.keyboard.type(first);
-  await waitText(page, 5, 39, first);
-  await press(page, 'Enter');
-  await waitText(page, 7, 10, 'Se on hyvä nimi!');
-  await press(page, 'x');
-  await waitText(page, 5, 10, 'Pelaaja 2, kirjoita nimesi:', SCENE_MS);
-  await page.keyboard.type(second);
-  await waitText(page, 5, 39, second);
-  await press(page, 'Enter');
-  await waitText(page, 7, 10, 'Sekin on hyvä nimi!');
-  await press(page, 'x');
+  for (const [player, name, remark] of [[1, first, 'Se on hyvä nimi!'], [2, second, 'Sekin on hyvä nimi!']]) {
+    await waitText(page, 5, 10, `Pelaaja ${player}, kirjoita nimesi: `, SCENE_MS);
+    await page.keyboard.type(name);
+    await waitText(page, 5, 39, name);
+    await press(page, 'Enter');
+    await waitText(page, 7, 10, remark);
+    await press(page, 'x');
+  }
   await waitText(page, 8, 1, 'THANX 4 THE NAMEZ!', SCENE_MS);
   await press(page, 'x');
   await waitText(page, 10, 10, 'TO THE GAME OF THE GAME OF THE GAME!', SCENE_MS);

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, newProfile, removeProfile, serve, siteDir, unavailableReason } from './browser.mjs';
+import { serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
 import { SCENE_MS, openGame, playToVictory, press, stays, textAt, toMenu, waitFor } from './screen.mjs';
 
 const skip = await unavailableReason();
@@ -20,9 +20,7 @@ describe('two tabs recording at once', { skip: skip ?? false }, () => {
   // Without Web Locks (plain http from another host) the lease in the database stands in.
   for (const [lock, withoutWebLocks] of [['web-locks', false], ['lease', true]]) {
     it(`lose no winner (${lock})`, async () => {
-      const profile = newProfile();
-      const browser = await launch(profile);
-      try {
+      await withBrowser(async (browser) => {
         const beforeLoad = async (page) => {
           if (withoutWebLocks) await page.evaluateOnNewDocument(() => { delete Navigator.prototype.locks; });
         };
@@ -52,10 +50,7 @@ describe('two tabs recording at once', { skip: skip ?? false }, () => {
         assert.ok(both.length >= 1, `no list holds both winners: ${JSON.stringify(names)}`);
         for (const n of both) assert.deepEqual(n.slice(2), SUPPLIED_HEAD);
         for (const tab of tabs) assert.deepEqual(tab.errors, []);
-      } finally {
-        await browser.close();
-        removeProfile(profile);
-      }
+      });
     });
   }
 });
