@@ -116,7 +116,20 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
     await withBrowser(async (browser, profile) => {
       let page = await openGame(browser, url);
       await toMenu(page);
-      await playToVictory(page, 'Anna', 'Pöllö');
+      const blinkSeen = [];
+      await playToVictory(page, 'Anna', 'Pöllö', async (row) => {
+        if (row !== 5) return;
+        // The chosen row blinks: its blocks are shown and hidden in turn, drawn by the game.
+        const looks = new Set();
+        const deadline = Date.now() + 2_000;
+        while (Date.now() < deadline && looks.size < 2) {
+          const [cell] = await cells(page, 14, 30, 1);
+          looks.add(cell.ch === '█' && cell.fg === VGA[13] ? 'shown' : 'hidden');
+          await new Promise((r) => setTimeout(r, 40));
+        }
+        blinkSeen.push(...looks);
+      });
+      assert.deepEqual(blinkSeen.sort(), ['hidden', 'shown'], 'the take dialog\'s row blinking');
       await press(page, 'y');
       await waitText(page, 6, 10, 'LAST 10 WINNERS IN', SCENE_MS);
       const listed = await waitFor(page, (s) => textAt(s, 9, 20, 6) === 'Pöllö ', 'the new winner on top', SCENE_MS);
