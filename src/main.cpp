@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     game.winnersPath = place.path;
     return ruk::runProgram(console, game);
   } catch (const ruk::TerminalLost& lost) {
+    // Everything is unwound and the terminal put back: end as the signal that ended the game.
+    if (lost.signal != 0) ruk::PosixTerminal::endBySignal(lost.signal);
     return lost.exitStatus;
   } catch (const std::exception& e) {
     return internalError(e.what());

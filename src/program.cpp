@@ -13,8 +13,6 @@ int runProgram(Console& console, Game& game, Scene first) {
   } catch (const BreakRequested&) {
     console.reportBreak();
     return 0;
-  } catch (const TerminalLost& lost) {
-    return lost.exitStatus;
   }
 }
 

@@ -11,7 +11,8 @@ Scene runScene(Scene scene, Game& game);
 void runScenes(Game& game, Scene first = {SceneId::Title});
 
 // The whole program on a console: the scenes, and the report of any failure that ends it.
-// Returns the exit status.
+// Returns the exit status; a lost terminal (TerminalLost) goes on to the caller, which ends
+// the process as it says once everything is unwound.
 int runProgram(Console& console, Game& game, Scene first = {SceneId::Title});
 
 }  // namespace ruk

@@ -26,6 +26,7 @@ struct BreakRequested {};
 // restore what can be restored and leave without drawing anything more.
 struct TerminalLost {
   int exitStatus = 1;
+  int signal = 0;  // the signal that ended the game, by which the program ends once unwound
 };
 
 }  // namespace ruk

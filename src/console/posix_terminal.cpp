@@ -28,6 +28,9 @@ constexpr std::size_t kReadChunk = 4096;       // bytes taken per read: a paste 
 constexpr std::size_t kRestoreCapacity = 256;  // room for the restore sequence, kept where a crash handler can reach it
 constexpr std::size_t kAltStackBytes = 64 * 1024;  // lets the crash handler run after a stack overflow
 constexpr int kRestoreTries = 8;               // a dying program retries interrupted calls, but not forever
+// How long a dying program waits for room for its restore bytes once the waiting output is
+// given up: a terminal that takes nothing at all (stopped by flow control) must not hold it.
+constexpr int kDyingWriteWaitMs = 100;
 constexpr int kErrorStatus = 1;
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 
@@ -44,6 +47,9 @@ struct Shared {
   volatile std::sig_atomic_t continued = 0;
   volatile std::sig_atomic_t stopRequested = 0;
   volatile std::sig_atomic_t terminateSignal = 0;
+  // The game is in a call that may wait for the terminal to take its output: a terminating
+  // signal cannot wait for the call to come back, so its handler ends the game itself.
+  volatile std::sig_atomic_t onOutput = 0;
   char restoreBytes[kRestoreCapacity] = {};
   std::size_t restoreLength = 0;
   std::terminate_handler previousTerminate = nullptr;
@@ -52,10 +58,11 @@ Shared shared;
 
 alignas(16) char altStack[kAltStackBytes];
 
-// Only async-signal-safe calls: this runs from crash handlers, atexit and std::terminate too.
+// Only async-signal-safe calls: this runs from atexit too. Lets the output drain first when
+// `when` is TCSADRAIN.
 void restoreTerminal(int when) noexcept {
   if (!shared.modeActive) return;
-  shared.modeActive = 0;
+  shared.onOutput = 1;
   const char* bytes = shared.restoreBytes;
   std::size_t left = shared.restoreLength;
   for (int tries = 0; left > 0 && tries < kRestoreTries; ++tries) {
@@ -70,6 +77,48 @@ void restoreTerminal(int when) noexcept {
   for (int tries = 0; tries < kRestoreTries; ++tries) {
     if (::tcsetattr(kInFd, when, &shared.saved) == 0 || errno != EINTR) break;
   }
+  shared.onOutput = 0;
+  shared.modeActive = 0;
+}
+
+// The restore of a program that is ending and must not wait for a reader: the modes first,
+// then the output still waiting is given up so that the restore bytes find room. Only
+// async-signal-safe calls: this runs from signal handlers and std::terminate.
+void restoreAtOnce() noexcept {
+  if (!shared.modeActive) return;
+  for (int tries = 0; tries < kRestoreTries; ++tries) {
+    if (::tcsetattr(kInFd, TCSANOW, &shared.saved) == 0 || errno != EINTR) break;
+  }
+  ::tcflush(kOutFd, TCOFLUSH);
+  const char* bytes = shared.restoreBytes;
+  std::size_t left = shared.restoreLength;
+  for (int tries = 0; left > 0 && tries < kRestoreTries; ++tries) {
+    pollfd room{kOutFd, POLLOUT, 0};
+    if (::poll(&room, 1, kDyingWriteWaitMs) == 0) break;
+    const ssize_t n = ::write(kOutFd, bytes, left);
+    if (n > 0) {
+      bytes += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  shared.modeActive = 0;
+}
+
+// Ends the process as `sig` does by default.
+[[noreturn]] void dieBy(int sig) noexcept {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(sig, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  std::raise(sig);
+  // Blocked while its own handler runs: it strikes here once unblocked.
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + sig);  // not reached: the default action of every signal sent here ends the process
 }
 
 void wake() {
@@ -87,6 +136,11 @@ void onEventSignal(int sig) {
     case SIGTSTP: shared.stopRequested = 1; break;
     default:
       if (!shared.terminateSignal) shared.terminateSignal = sig;
+      // A write the terminal does not take would be restarted for good: end here instead.
+      if (shared.onOutput) {
+        restoreAtOnce();
+        dieBy(sig);
+      }
       break;
   }
   wake();
@@ -94,18 +148,12 @@ void onEventSignal(int sig) {
 }
 
 void onCrashSignal(int sig) {
-  // A dying program must not wait for a reader to drain its output.
-  restoreTerminal(TCSANOW);
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(sig, &fallback, nullptr);
-  // Blocked while this handler runs: it strikes with the default action once we return.
-  std::raise(sig);
+  restoreAtOnce();
+  dieBy(sig);
 }
 
 [[noreturn]] void onTerminate() {
-  restoreTerminal(TCSANOW);
+  restoreAtOnce();
   if (shared.previousTerminate) shared.previousTerminate();
   std::abort();
 }
@@ -118,10 +166,20 @@ struct SignalRole {
   bool keepIgnored;  // a parent's "ignore" (nohup, no job control) is kept
 };
 
+// Every signal whose default action ends the process has a role: those that end the game come
+// to the main loop, which restores the terminal and ends as the signal would have.
 // clang-format off
 constexpr SignalRole kSignalRoles[] = {
     {SIGWINCH, onEventSignal, false}, {SIGCONT, onEventSignal, false}, {SIGTSTP, onEventSignal, true},
     {SIGTERM, onEventSignal, true},   {SIGHUP, onEventSignal, true},   {SIGINT, onEventSignal, true},
+    {SIGUSR1, onEventSignal, true},   {SIGUSR2, onEventSignal, true},  {SIGALRM, onEventSignal, true},
+    {SIGVTALRM, onEventSignal, true}, {SIGPROF, onEventSignal, true},  {SIGIO, onEventSignal, true},
+#ifdef SIGPWR
+    {SIGPWR, onEventSignal, true},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, onEventSignal, true},
+#endif
     {SIGPIPE, nullptr, false},  // a closed terminal shows as EPIPE/EIO from write instead
     {SIGXFSZ, nullptr, false},  // a file-size limit shows as EFBIG from write: "Disk full", not a kill
     {SIGSEGV, onCrashSignal, false}, {SIGBUS, onCrashSignal, false},  {SIGFPE, onCrashSignal, false},
@@ -167,10 +225,12 @@ int lostStatusFor(int err) { return err == EIO || err == EPIPE || err == ENXIO ?
 // errno of the failed call, 0 on success.
 int applyRawMode() {
   const termios raw = rawFrom(shared.saved);
-  for (;;) {
-    if (::tcsetattr(kInFd, TCSADRAIN, &raw) == 0) return 0;
-    if (errno != EINTR) return errno;
+  shared.onOutput = 1;  // the change waits for the output to drain
+  int err = 0;
+  while (::tcsetattr(kInFd, TCSADRAIN, &raw) != 0 && (err = errno) == EINTR) {
   }
+  shared.onOutput = 0;
+  return err;
 }
 
 }  // namespace
@@ -241,12 +301,12 @@ PosixTerminal::PosixTerminal(const TerminalProfile& profile) {
     }
 
     shared.stopIgnored = false;
-    for (const SignalRole& role : kSignalRoles) {
+    const auto takeSignal = [this](const SignalRole& role) {
       struct sigaction old {};
       if (::sigaction(role.sig, nullptr, &old) != 0) throwSystemError("cannot read a signal action");
       if (role.keepIgnored && old.sa_handler == SIG_IGN) {
         if (role.sig == SIGTSTP) shared.stopIgnored = true;
-        continue;
+        return;
       }
       struct sigaction action {};
       sigemptyset(&action.sa_mask);
@@ -254,7 +314,12 @@ PosixTerminal::PosixTerminal(const TerminalProfile& profile) {
       action.sa_flags = role.handler == onCrashSignal ? SA_ONSTACK : SA_RESTART;
       if (::sigaction(role.sig, &action, nullptr) != 0) throwSystemError("cannot set a signal action");
       pushUndo([sig = role.sig, old] { ::sigaction(sig, &old, nullptr); });
-    }
+    };
+    for (const SignalRole& role : kSignalRoles) takeSignal(role);
+#ifdef SIGRTMIN
+    // The real-time signals end the process too; their numbers are known only at run time.
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) takeSignal({sig, onEventSignal, true});
+#endif
 
     shared.previousTerminate = std::set_terminate(onTerminate);
     pushUndo([] { std::set_terminate(shared.previousTerminate); });
@@ -276,29 +341,43 @@ PosixTerminal::PosixTerminal(const TerminalProfile& profile) {
 
 PosixTerminal::~PosixTerminal() { undoAll(); }
 
+void PosixTerminal::endBySignal(int sig) {
+  restoreAtOnce();
+  dieBy(sig);
+}
+
 void PosixTerminal::lose(int status) {
   restoreTerminal(TCSADRAIN);
   throw TerminalLost{status};
 }
 
+void PosixTerminal::loseToSignal() {
+  // The game is ending: what the terminal has not taken yet need not reach it.
+  restoreAtOnce();
+  throw TerminalLost{128 + shared.terminateSignal, shared.terminateSignal};
+}
+
 void PosixTerminal::write(std::string_view bytes) {
   while (!bytes.empty()) {
+    shared.onOutput = 1;
+    // Checked once the flag is up: a signal from now on ends the game in its handler.
+    if (shared.terminateSignal) {
+      shared.onOutput = 0;
+      loseToSignal();
+    }
     const ssize_t n = ::write(kOutFd, bytes.data(), bytes.size());
+    const int err = n < 0 ? errno : 0;
+    shared.onOutput = 0;
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
-    const int err = n < 0 ? errno : 0;
-    if (err == EINTR) {
-      if (shared.terminateSignal) lose(128 + shared.terminateSignal);
-      continue;
-    }
+    if (err == EINTR) continue;
     if (err == EAGAIN || err == EWOULDBLOCK) {
       // Another program set O_NONBLOCK on the description we share; wait instead of spinning.
       pollfd fds[2] = {{kOutFd, POLLOUT, 0}, {shared.wakeRead, POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0 && errno != EINTR) lose(kErrorStatus);
       if (fds[1].revents & POLLIN) drainWakePipe();
-      if (shared.terminateSignal) lose(128 + shared.terminateSignal);
       continue;
     }
     lose(lostStatusFor(err));
@@ -306,7 +385,7 @@ void PosixTerminal::write(std::string_view bytes) {
 }
 
 bool PosixTerminal::handleSignals() {
-  if (shared.terminateSignal) lose(128 + shared.terminateSignal);
+  if (shared.terminateSignal) loseToSignal();
   bool interrupted = false;
   if (shared.stopRequested) {
     shared.stopRequested = 0;
@@ -406,7 +485,7 @@ void PosixTerminal::suspend() {
   shared.stopRequested = 0;
   shared.continued = 0;
   // Resumed only to be told to quit: leave the terminal as the shell has it.
-  if (shared.terminateSignal) lose(128 + shared.terminateSignal);
+  if (shared.terminateSignal) throw TerminalLost{128 + shared.terminateSignal, shared.terminateSignal};
   if (const int err = applyRawMode()) lose(lostStatusFor(err));
   shared.modeActive = 1;
   write(kHideCursor);

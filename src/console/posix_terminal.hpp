@@ -2,9 +2,16 @@
 // The real terminal: raw mode, the window size, input with ppoll(), signals, and the
 // terminal restored on every way out.
 //
-// Exit statuses carried by TerminalLost: 128 + the signal for SIGTERM, SIGHUP and SIGINT;
-// 128 + SIGHUP when the terminal itself went away (end of input, hang-up, EIO), since that is
-// a hang-up whichever of its signs the program notices first; 1 for any other terminal error.
+// Every signal whose default action ends the process restores the terminal first. A crash
+// (SIGSEGV, SIGABRT, ...) ends in its handler; any other (SIGTERM, SIGHUP, SIGINT, SIGUSR1,
+// SIGALRM, the real-time signals, ...) comes out of the terminal's calls as TerminalLost
+// carrying the signal, so the program unwinds and then ends by it (endBySignal). One that
+// comes while the terminal does not take the game's output ends the game in its handler, with
+// the waiting output given up. SIGPIPE and SIGXFSZ are ignored: their errors come from write.
+//
+// Exit statuses carried by TerminalLost: 128 + the signal for a signal; 128 + SIGHUP when the
+// terminal itself went away (end of input, hang-up, EIO), since that is a hang-up whichever of
+// its signs the program notices first; 1 for any other terminal error.
 
 #include <functional>
 #include <optional>
@@ -43,6 +50,9 @@ class PosixTerminal : public Terminal {
   // Puts the terminal back as it was found (attributes reset, cursor shown, saved settings),
   // if a PosixTerminal has it in raw mode; safe to call at any time, also with none alive.
   static void restoreNow();
+  // Ends the process by `sig`'s default action, the terminal restored first if it is still
+  // in raw mode and without waiting for its output.
+  [[noreturn]] static void endBySignal(int sig);
 
  private:
   // Acts on the signals that came since the last look. Throws TerminalLost for a terminating
@@ -50,6 +60,7 @@ class PosixTerminal : public Terminal {
   bool handleSignals();
   std::string readAvailable();
   [[noreturn]] void lose(int status);
+  [[noreturn]] void loseToSignal();
   void pushUndo(std::function<void()> step);
   void undoAll() noexcept;
 

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -141,6 +142,7 @@ void takeTerminal(const std::string& slave, bool controlling) {
   try {
     _exit(body());
   } catch (const TerminalLost& lost) {
+    if (lost.signal != 0) PosixTerminal::endBySignal(lost.signal);  // as the game's main does
     _exit(lost.exitStatus);
   } catch (...) {
     _exit(kChildCrashed);
@@ -170,9 +172,9 @@ class Child {
 
   pid_t pid() const { return pid_; }
 
-  // The wait status once the child has ended, reading its output meanwhile; nullopt when it
-  // outlived the bound (it is then killed).
-  std::optional<int> wait() {
+  // The wait status once the child has ended, reading its output meanwhile unless told not
+  // to; nullopt when it outlived the bound (it is then killed).
+  std::optional<int> wait(bool readOutput = true) {
     const auto deadline = Steady::now() + kBound;
     while (!status_ && Steady::now() < deadline) {
       int status = 0;
@@ -180,7 +182,7 @@ class Child {
         status_ = status;
         break;
       }
-      if (!pty_.drain(10)) {
+      if (!readOutput || !pty_.drain(10)) {
         pollfd none{-1, 0, 0};
         poll(&none, 1, 10);
       }
@@ -284,18 +286,57 @@ TEST_F(PosixTerminalTest, ReadTimesOutEmptyWithoutSpinning) {
 
 class TerminatingSignal : public PosixTerminalTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(TerminatingSignal, RestoresAndExitsWith128PlusSignal) {
+// Every signal whose default action ends a process, but the crashes below and SIGKILL.
+TEST_P(TerminatingSignal, RestoresAndEndsByTheSignal) {
   Child child(pty_, readUntilQuit);
   expectStarted();
   kill(child.pid(), GetParam());
   const auto status = child.wait();
   ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam());
+  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+  EXPECT_EQ(WTERMSIG(*status), GetParam());
   expectRestored();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                           SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX));
+
+// The state letter of /proc/<pid>/stat: 'S' while it sleeps in a call.
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+// Nobody reads the terminal, so the game's write can never end; a termination signal must end
+// the game anyway, modes put back and the waiting output given up for the restore bytes.
+TEST_P(TerminatingSignal, EndsTheGameWhileItsOutputIsBlocked) {
+  constexpr std::size_t kFlood = 1 << 20;  // far more than a pseudo-terminal holds
+  Child child(pty_, [] {
+    PosixTerminal terminal(test::xtermProfile());
+    terminal.write("ready");
+    terminal.write(std::string(kFlood, 'x'));
+    return 0;
+  });
+  expectStarted();
+  const auto deadline = Steady::now() + kBound;
+  while (processState(child.pid()) != 'S' && Steady::now() < deadline) {
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 5);
+  }
+  ASSERT_EQ(processState(child.pid()), 'S') << "the write never blocked";
+  kill(child.pid(), GetParam());
+  const auto status = child.wait(/*readOutput=*/false);
+  ASSERT_TRUE(status) << "still blocked in its write";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+  EXPECT_EQ(WTERMSIG(*status), GetParam());
+  EXPECT_TRUE(sameSettings(pty_.settings(), before_));
+  EXPECT_TRUE(pty_.waitFor(kRestore)) << "the restore bytes came through";
+  EXPECT_LT(pty_.output.size(), kFlood) << "the output that waited was given up";
+}
 
 class CrashSignal : public PosixTerminalTest, public ::testing::WithParamInterface<int> {};
 
