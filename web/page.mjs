@@ -17,6 +17,8 @@ const VGA_THEME = {
   brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
   brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
 };
+// As the game's own: blinking cells shown, then hidden, for this long each.
+const BLINK_PHASE_MS = 500;
 // More than any player types ahead or pastes; beyond it keys are dropped rather than kept.
 const MAX_PENDING_INPUT = 64 * 1024;
 
@@ -96,6 +98,7 @@ class PageSide {
     this.store.unlock();  // a failure inside the winners' lock ends the program holding it
     window.ruk.state = 'ended';
     window.ruk.status = status;
+    term.write('', blinkLeftCells);  // once the last output is on the screen
     offerNewStart();
   }
 }
@@ -133,9 +136,37 @@ function fit() {
   if (size !== term.options.fontSize) term.options.fontSize = size;
 }
 
+// The last screen goes out with the terminal's blink attribute, since the game is no longer
+// there to draw the blink, and xterm.js draws no blink: the page blinks those cells itself,
+// in the game's phase, until a new start.
+let blinking = null;
+function blinkLeftCells() {
+  const buffer = term.buffer.active;
+  const cells = [];
+  for (let y = 0; y < ROWS; y++) {
+    const line = buffer.getLine(y);
+    for (let x = 0; x < COLS; x++) {
+      const cell = line.getCell(x);
+      if (!cell.isBlink()) continue;
+      const rgb = (value, base) => `${base};2;${(value >> 16) & 255};${(value >> 8) & 255};${value & 255}`;
+      const fg = cell.isFgRGB() ? rgb(cell.getFgColor(), 38) : '39';
+      const bg = cell.isBgRGB() ? rgb(cell.getBgColor(), 48) : '49';
+      cells.push({ at: `\x1b[${y + 1};${x + 1}H`, pen: `\x1b[0;5;${fg};${bg}m`, ch: cell.getChars() || ' ' });
+    }
+  }
+  if (!cells.length) return;
+  let shown = true;
+  blinking = setInterval(() => {
+    shown = !shown;
+    // Saved and restored around it: the cursor and the pen where the game left them.
+    term.write(`\x1b7${cells.map((c) => c.at + c.pen + (shown ? c.ch : ' ')).join('')}\x1b8`);
+  }, BLINK_PHASE_MS);
+}
+
 let store = null;
 
 async function start() {
+  clearInterval(blinking);
   endBox.hidden = true;
   term.reset();
   term.textarea.readOnly = true;

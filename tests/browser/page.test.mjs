@@ -6,7 +6,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { launch, serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
 import {
-  SCENE_MS, VGA, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
+  SCENE_MS, VGA, blinkLooks, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
   toMenu, waitFor, waitHighlight, waitText, winnersList,
 } from './screen.mjs';
 
@@ -107,7 +107,10 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
       assert.equal(standing[2], FAREWELL_REQUEST);
       assert.ok(FAREWELL_LINES.includes(standing[4].slice(4)), `row 5: ${standing[4]}`);
       assert.equal(standing[22], `${' '.repeat(17)}PELAA MYÖS MUITA VeK:N PELEJÄ!!!`);
-      assert.ok(await stays(page, (s) => s.map((r) => r.trimEnd()).join() === standing.join(), 500), 'the last screen changed');
+      // Its last line blinks on, drawn by the page now that the game has ended.
+      assert.deepEqual(await blinkLooks(page, 23, 18, (c) => c.ch === 'P' && c.fg === VGA[11]), ['hidden', 'shown']);
+      assert.ok(await stays(page, (s) => s.slice(0, 22).map((r) => r.trimEnd()).join() === standing.slice(0, 22).join(), 500),
+        'the last screen changed');
       assert.deepEqual(page.errors, []);
     });
   });
@@ -116,20 +119,12 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
     await withBrowser(async (browser, profile) => {
       let page = await openGame(browser, url);
       await toMenu(page);
-      const blinkSeen = [];
+      let blink;
       await playToVictory(page, 'Anna', 'Pöllö', async (row) => {
-        if (row !== 5) return;
-        // The chosen row blinks: its blocks are shown and hidden in turn, drawn by the game.
-        const looks = new Set();
-        const deadline = Date.now() + 2_000;
-        while (Date.now() < deadline && looks.size < 2) {
-          const [cell] = await cells(page, 14, 30, 1);
-          looks.add(cell.ch === '█' && cell.fg === VGA[13] ? 'shown' : 'hidden');
-          await new Promise((r) => setTimeout(r, 40));
-        }
-        blinkSeen.push(...looks);
+        // The chosen row blinks: its blocks shown and hidden in turn, drawn by the game.
+        if (row === 5) blink = await blinkLooks(page, 14, 30, (c) => c.ch === '█' && c.fg === VGA[13]);
       });
-      assert.deepEqual(blinkSeen.sort(), ['hidden', 'shown'], 'the take dialog\'s row blinking');
+      assert.deepEqual(blink, ['hidden', 'shown'], 'the take dialog\'s row blinking');
       await press(page, 'y');
       await waitText(page, 6, 10, 'LAST 10 WINNERS IN', SCENE_MS);
       const listed = await waitFor(page, (s) => textAt(s, 9, 20, 6) === 'Pöllö ', 'the new winner on top', SCENE_MS);

@@ -50,6 +50,19 @@ export async function waitFor(page, test, what, ms = WAIT_MS) {
   }
 }
 
+// The looks a blinking cell takes within `ms`: "shown" while `isShown(cell)` holds, else
+// "hidden"; sorted, and done as soon as both were seen.
+export async function blinkLooks(page, row, col, isShown, ms = 2_000) {
+  const looks = new Set();
+  const deadline = Date.now() + ms;
+  while (Date.now() < deadline && looks.size < 2) {
+    const [cell] = await cells(page, row, col, 1);
+    looks.add(isShown(cell) ? 'shown' : 'hidden');
+    await new Promise((r) => setTimeout(r, 40));
+  }
+  return [...looks].sort();
+}
+
 export function textAt(screen, row, col, length) {
   return screen[row - 1].slice(col - 1, col - 1 + length);
 }
