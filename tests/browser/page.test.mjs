@@ -32,6 +32,16 @@ async function waitEnded(page) {
   }));
 }
 
+// Answers "Hit any key to return to system". Keys of the report's first moments are dropped on
+// purpose, so the key is pressed until the program ends.
+async function endReport(page) {
+  await waitFor(page, (s) => s.some((r) => r.startsWith('Hit any key to return to system')), 'the report\'s last line');
+  for (let i = 0; i < 20 && await page.evaluate(() => window.ruk.state) === 'running'; i++) {
+    await press(page, 'Enter');
+    await new Promise((r) => setTimeout(r, 300));
+  }
+}
+
 describe('the page in Chromium', { skip: skip ?? false }, () => {
   let server;
   let url;
@@ -79,11 +89,7 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
       const s = await waitText(page, 6, 1, 'Hit any key to return to system');
       assert.ok(await stays(page, () => true, 400));
       assert.equal(await page.evaluate(() => window.ruk.state), 'running', 'ended before the key');
-      // Keys of the report's first moments are dropped on purpose: the key is pressed until it ends.
-      for (let i = 0; i < 20 && await page.evaluate(() => window.ruk.state) === 'running'; i++) {
-        await press(page, 'Enter');
-        await new Promise((r) => setTimeout(r, 300));
-      }
+      await endReport(page);
       assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true });
       assert.deepEqual((await rows(page)).slice(0, 6), s.slice(0, 6), 'the last screen stayed');
 
@@ -112,6 +118,26 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
       assert.ok(await stays(page, (s) => s.slice(0, 22).map((r) => r.trimEnd()).join() === standing.slice(0, 22).join(), 500),
         'the last screen changed');
       assert.deepEqual(page.errors, []);
+    });
+  });
+
+  it('a failure report leaves its last screen: a stored winners file of nine names', async () => {
+    await withBrowser(async (browser) => {
+      const store = await browser.newPage();
+      await store.goto(`${url}xterm.css`);  // a page of the site without the game
+      await store.evaluate(async (nine) => {
+        const { openWinnersStore } = await import('./winners-store.mjs');
+        await (await openWinnersStore()).save(new TextEncoder().encode(nine));
+      }, SUPPLIED.slice(0, 9).map((n) => `${n}\r\n`).join(''));
+      const page = await openGame(browser, url);
+      await toMenu(page);
+      await choose(page, 4);
+      const s = await waitFor(page, (s) => /^Input past end of file in module RUK {6}at address [0-9A-F]{4}:[0-9A-F]{4} *$/.test(s[1]) &&
+        s[3].startsWith('Hit any key to return to system'), 'the report', SCENE_MS);
+      assert.ok(!s.some((r) => r.includes('LAST 10 WINNERS')), 'the list was drawn');
+      await endReport(page);
+      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true });
+      assert.deepEqual(await rows(page), s, 'the last screen stayed');
     });
   });
 
