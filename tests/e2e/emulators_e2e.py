@@ -4,10 +4,11 @@
     emulators_e2e.py --ruk PATH --fixture FILE [--shots DIR] [EMULATOR...]
 
 For each emulator (default: xterm, rxvt-unicode, st, kitty, alacritty, mlterm) one whole run:
-the title, the menu highlight in its VGA colour, both names typed with every editing key of
-the name prompt, a match in which the take dialog's row blinks, the victory screen, the winners
-list with the newest name blinking, and the farewell. What the screen shows is read from
-screenshots, as pixel colours in the cells; what was recorded, from the winners file.
+the title, the menu highlight in its VGA colour with nothing left of the title's logo, both names
+typed with every editing key of the name prompt (whose cursor must show), a match in which the
+take dialog's row blinks, the victory line blinking, the winners list with the newest name
+blinking, and the farewell. What the screen shows is read from screenshots, as pixel colours in
+the cells; what was recorded, from the winners file.
 
 xterm, rxvt-unicode and st must run; an optional emulator that is not installed or does not
 start is reported as skipped with the reason, and so is every emulator where X cannot start.
@@ -44,6 +45,9 @@ NEAR = 24
 # and st: their terminal descriptions say no more) or the emulator shows 24-bit colour through a
 # palette of 256 (mlterm); there the nearest entry is what can be seen.
 NEAREST_256 = {"rxvt-unicode", "st", "mlterm"}
+# mlterm shows no cursor in the name prompt here (it takes no cursor colour from the game): measured
+# and shown in its line, not asserted, until the game can make it show.
+CURSOR_UNSEEN = {"mlterm"}
 
 # Player 2's name as typed, key by key, and what the prompt's editor makes of it (insert is off
 # at first, so typing overwrites): each key leaves its own mark on the result.
@@ -495,6 +499,8 @@ def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=Non
     # tells all it can.
     failures = m.pop("failures")
     failures += ["no " + k for k in ("dialog blink", "victory blink", "list blink") if m[k] != "yes"]
+    if m["cursor"] == "not seen" and emulator.name not in CURSOR_UNSEEN:
+        failures.append("no cursor seen in the name prompt")
     check(not failures, "%s (%s)" % ("; ".join(failures), ", ".join("%s %s" % kv for kv in m.items())))
     return m
 

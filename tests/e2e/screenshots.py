@@ -20,7 +20,8 @@ from emulators_e2e import NEAR, VGA, Failed, menu_in_vga, play  # noqa: E402
 WHITE = VGA[15]
 # Where the logo's bottom row stands in each moment (the band at its best shows it bright white),
 # and what else must show: the dialog's row, the blinking lines, in their visible phase.
-BRIGHT_ROW = {"title": 12, "menu": 3, "turn": 19, "take": 19, "victory": 19, "winners": 7}
+# The take dialog holds the logo as the turn screen left it.
+BRIGHT_ROW = {"title": 12, "menu": 3, "turn": 19, "victory": 19, "winners": 7}
 ALSO = {
     "take": lambda s: all(s.shows(14, c, VGA[13]) for c in (30, 34, 38, 42, 46)),
     "victory": lambda s: s.has(10, range(20, 38), VGA[9], NEAR, 20),
@@ -29,11 +30,19 @@ ALSO = {
 }
 
 
+def text_area(shot):
+    """The 80x25 cells alone, without the emulator's border."""
+    x0, y0, cw, ch = shot.grid
+    w, h = round(80 * cw), round(25 * ch)
+    rows = [shot.data[((y0 + y) * shot.w + x0) * 3:((y0 + y) * shot.w + x0 + w) * 3] for y in range(h)]
+    return w, h, b"".join(rows)
+
+
 def photographer(out, sizes):
     def snap(name, run, pred):
         shot = run.wait(pred, "the moment for %s.png" % name)
         path = os.path.join(out, "%s.png" % name)
-        x11.write_png(path, (shot.w, shot.h, shot.data))
+        x11.write_png(path, text_area(shot))
         sizes[name] = os.path.getsize(path)
 
     def moment(name, run):
