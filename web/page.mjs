@@ -95,7 +95,7 @@ class PageSide {
   ended(status) {
     this.input.dispose();
     this.binary.dispose();
-    this.store.unlock();  // a failure inside the winners' lock ends the program holding it
+    this.store.unlock();  // nothing the program held outlives it
     window.ruk.state = 'ended';
     window.ruk.status = status;
     term.write('', blinkLeftCells);  // once the last output is on the screen

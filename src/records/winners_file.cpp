@@ -361,6 +361,13 @@ class WinnersLock {
       return;
     }
   }
+  WinnersLock(const WinnersLock&) = delete;
+  WinnersLock& operator=(const WinnersLock&) = delete;
+  // Given back by name before the file closes, so that a lock which is not the file's own (the
+  // browser's, in a web page) is given back too, on a failure as well.
+  ~WinnersLock() {
+    if (fd_) (void)winnersFileCalls().flock(fd_->get(), LOCK_UN);
+  }
 
  private:
   std::unique_ptr<Fd> fd_;  // closing it drops the lock

@@ -68,12 +68,7 @@ int openFresh(const char* path, int flags, mode_t mode) {
 }
 
 int renameStored(const char* from, const char* to) {
-  if (storedPath() != to) return ::rename(from, to);
-  const bool stored = ruk_store_push(from) == 0;
-  // The save is the last step under the lock. A failure ends the program, and the page
-  // gives back whatever it holds.
-  ruk_store_unlock();
-  if (!stored) {
+  if (storedPath() == to && ruk_store_push(from) != 0) {
     errno = EIO;
     return -1;
   }

@@ -49,6 +49,7 @@ describe('two tabs recording at once', { skip: skip ?? false }, () => {
         const both = names.filter((n) => [...n.slice(0, 2)].sort().join() === 'Kalle,Pöllö');
         assert.ok(both.length >= 1, `no list holds both winners: ${JSON.stringify(names)}`);
         for (const n of both) assert.deepEqual(n.slice(2), SUPPLIED_HEAD);
+        assert.equal(await holder.evaluate(() => window.store.lock(100)), true, 'the lock was not given back');
         for (const tab of tabs) assert.deepEqual(tab.errors, []);
       });
     });
