@@ -141,6 +141,16 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
     });
   });
 
+  it('without IndexedDB the page says the winners last only while it is open, and plays on', async () => {
+    await withBrowser(async (browser) => {
+      const page = await openGame(browser, url, (p) => p.evaluateOnNewDocument(() => { delete window.indexedDB; }));
+      assert.equal(await page.evaluate(() => window.ruk.storage), 'memory');
+      assert.match(await page.$eval('#note', (n) => (n.hidden ? '' : n.textContent)), /kept only until it is closed/);
+      await toMenu(page);
+      assert.deepEqual(await winnersList(page), SUPPLIED);
+    });
+  });
+
   it('a whole match to the winners list, the winner kept over a reload and a browser restart', async () => {
     await withBrowser(async (browser, profile) => {
       let page = await openGame(browser, url);
