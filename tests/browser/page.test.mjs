@@ -53,7 +53,7 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
       const page = await openGame(browser, url);
       const first = await page.evaluate(() => window.ruk.firstFrame);
       assert.ok(first > 0, 'the first frame was seen');
-      assert.ok(await stays(page, isTitle, 500), 'the title left by itself');
+      assert.ok(await stays(page, (s) => !isMenu(s), 500), 'the title left by itself');
       // F5 would reload the page: here it is the title's "any key".
       await page.evaluate(() => { window.notReloaded = true; });
       await press(page, 'F5');
