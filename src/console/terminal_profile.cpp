@@ -139,9 +139,12 @@ constexpr EmulatorCursor kEmulatorCursors[] = {
     // kitty: shape 0 is its configured one.
     {[](std::string_view t) { return t == "xterm-kitty"; },
      "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
-    // mlterm sets the shape and ignores OSC 12.
+    // mlterm ignores OSC 12 and draws an underline cursor in its default text colour, unseen on
+    // black whatever it is told; its block takes a colour through its own OSC 5379, which an
+    // empty value puts back. So a block in the text colour, with the letter under it in black.
     {[](std::string_view t) { return startsWith(t, "mlterm"); },
-     "\x1b[3 q", "\x1b[2 q", "", "", ""},
+     "", "", "\x1b]5379;cursor_bg_color=", "\x07\x1b]5379;cursor_fg_color=#000000\x07",
+     "\x1b]5379;cursor_bg_color=\x07\x1b]5379;cursor_fg_color=\x07"},
 };
 // clang-format on
 

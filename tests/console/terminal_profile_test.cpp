@@ -126,7 +126,8 @@ TEST(TerminalProfile, CursorSequencesPerTerminal) {
       {"rxvt-unicode-256color", "rxvt-unicode-256color", "\x1b[3 q", "\x1b[2 q", "\x1b]12;", "\x07", ""},
       {"xterm-kitty", "xterm-kitty", "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
       {"xterm-kitty", nullptr, "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
-      {"mlterm", "mlterm", "\x1b[3 q", "\x1b[2 q", "", "", ""},
+      {"mlterm", "mlterm", "", "", "\x1b]5379;cursor_bg_color=", "\x07\x1b]5379;cursor_fg_color=#000000\x07",
+       "\x1b]5379;cursor_bg_color=\x07\x1b]5379;cursor_fg_color=\x07"},
       // The Linux console's own cursor is already a VGA underline in the text's colour.
       {"linux", "linux", "", "", "", "", ""},
       {"screen", "screen", "", "", "", "", ""},

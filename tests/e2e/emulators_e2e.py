@@ -45,9 +45,6 @@ NEAR = 24
 # and st: their terminal descriptions say no more) or the emulator shows 24-bit colour through a
 # palette of 256 (mlterm); there the nearest entry is what can be seen.
 NEAREST_256 = {"rxvt-unicode", "st", "mlterm"}
-# mlterm shows no cursor in the name prompt here (it takes no cursor colour from the game): measured
-# and shown in its line, not asserted, until the game can make it show.
-CURSOR_UNSEEN = {"mlterm"}
 
 # Player 2's name as typed, key by key, and what the prompt's editor makes of it (insert is off
 # at first, so typing overwrites): each key leaves its own mark on the result.
@@ -499,7 +496,7 @@ def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=Non
     # tells all it can.
     failures = m.pop("failures")
     failures += ["no " + k for k in ("dialog blink", "victory blink", "list blink") if m[k] != "yes"]
-    if m["cursor"] == "not seen" and emulator.name not in CURSOR_UNSEEN:
+    if m["cursor"] == "not seen":
         failures.append("no cursor seen in the name prompt")
     check(not failures, "%s (%s)" % ("; ".join(failures), ", ".join("%s %s" % kv for kv in m.items())))
     return m
