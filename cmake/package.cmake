@@ -4,7 +4,7 @@ set(CPACK_PACKAGE_NAME ruk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vettola Studios")
 set(CPACK_PACKAGE_CONTACT "Vettola Studios <ruk@vettola-studios.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player block-taking game for an 80x25 colour text screen")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player block-taking game for an 80x25 colour screen")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Fifteen blocks stand in a pyramid of five rows. In turn each player takes\n"
        "one or more blocks from the right-hand end of one row; whoever takes the\n"

@@ -876,8 +876,11 @@ def case_manual(a):
     check(shutil.which("lexgrog"), "lexgrog (man-db) is not installed")
     r = subprocess.run(["lexgrog", page], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
     got = r.stdout.decode(errors="replace").strip()
-    want = '%s: "ruk - two-player block-taking game for an 80x25 colour text screen"' % page
+    summary = "two-player block-taking game for an 80x25 colour screen"
+    want = '%s: "ruk - %s"' % (page, summary)
     check(r.returncode == 0 and got == want, "whatis line:\n got  %s\n want %s" % (got, want))
+    # whatis pads the name to 20 columns and cuts its lines at 80.
+    check(len("%-20s - %s" % ("ruk (6)", summary)) <= 80, "the whatis line is cut at 80 columns")
 
 
 def case_package(a):
