@@ -40,18 +40,24 @@ class WebLock {
     this.release = null;
   }
 
-  // True once held; false when another holder kept it for `ms`.
+  // True once held; false when another holder kept it for `ms` (0: at once, if it is free).
   async lock(ms) {
     const abort = new AbortController();
-    const timer = setTimeout(() => abort.abort(), ms);
+    const timer = ms > 0 ? setTimeout(() => abort.abort(), ms) : null;
+    const options = ms > 0 ? { signal: abort.signal } : { ifAvailable: true };
     try {
-      await new Promise((granted, refused) => {
-        navigator.locks.request(LOCK_NAME, { signal: abort.signal },
-          () => new Promise((release) => { this.release = release; granted(); })).catch(refused);
+      return await new Promise((answer, refused) => {
+        navigator.locks.request(LOCK_NAME, options, (lock) => {
+          if (!lock) return answer(false);
+          // Held until unlock() settles this.
+          return new Promise((release) => {
+            this.release = release;
+            answer(true);
+          });
+        }).catch(refused);
       });
-      return true;
     } catch {
-      return false;
+      return false;  // aborted: another holder kept it
     } finally {
       clearTimeout(timer);
     }

@@ -13,7 +13,7 @@
 // The page's side (winners-store.mjs): loadWinners(supplied) gives the stored bytes, filling
 // the store from `supplied` where it holds none; storeWinners(bytes) keeps them for good;
 // lockWinners(ms) takes the lock that every tab of the site shares, false when another
-// holder kept it that long; unlockWinners() gives it back.
+// holder kept it that long (0: at once); unlockWinners() gives it back.
 
 // Copies the stored file to `path`; 0 when done.
 EM_ASYNC_JS(int, ruk_store_pull, (const char* path, const char* supplied), {
@@ -75,13 +75,14 @@ int renameStored(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
-// Where the game locks the winners file, every tab of the site takes the browser's lock.
+// Where the game locks the winners file, every tab of the site takes the browser's lock; with
+// LOCK_NB only if it is free, so the game's own wait goes on reading keys.
 int lockInBrowser(int /*fd*/, int operation) {
   if (operation & LOCK_UN) {
     ruk_store_unlock();
     return 0;
   }
-  if (ruk_store_lock(kLockWaitMilliseconds) != 0) {
+  if (ruk_store_lock((operation & LOCK_NB) ? 0 : kLockWaitMilliseconds) != 0) {
     errno = EWOULDBLOCK;
     return -1;
   }
