@@ -1,15 +1,24 @@
 #include "records/winners_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "console/failure.hpp"
 
@@ -22,13 +31,16 @@ constexpr char kQuote = '"';
 constexpr char kApostrophe = '\'';
 constexpr char kTab = '\t';
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kLockSuffix = ".lock";
 constexpr std::string_view kTempInfix = ".tmp.";
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kAnyWriteBit = 0222;
 constexpr int kTempNameTries = 100;
 constexpr size_t kReadChunkBytes = 4096;
+constexpr int kMaxLinkHops = 40;  // as many links as the kernel follows in one path
+// A game holds the lock for a few milliseconds; one that holds it this long has hung.
+constexpr Duration kLockPatience = std::chrono::seconds(10);
+constexpr Duration kLockRetry = std::chrono::milliseconds(20);
 
 constexpr const char* kFileNotFound = "File not found";
 constexpr const char* kPastEnd = "Input past end of file";
@@ -39,10 +51,30 @@ constexpr const char* kDiskFull = "Disk full";
 
 // ---- Reading items ----
 
+// The file's bytes as the reader asks for them, so a load reads only as far as its ten items.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Replaces `chunk` with the next bytes; false, with `chunk` empty, at the end.
+  virtual bool next(std::string& chunk) = 0;
+};
+
+class WholeBytes : public ByteSource {
+ public:
+  explicit WholeBytes(std::string_view bytes) : bytes_(bytes) {}
+  bool next(std::string& chunk) override {
+    chunk.assign(bytes_);
+    bytes_ = {};
+    return !chunk.empty();
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
 class ItemReader {
  public:
-  // Ctrl-Z ends the file: nothing after it is read.
-  explicit ItemReader(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find(kCtrlZ))) {}
+  explicit ItemReader(ByteSource& source) : source_(source) {}
 
   std::string next() {
     skipSpaces();
@@ -55,7 +87,20 @@ class ItemReader {
   }
 
  private:
-  bool atEnd() const { return pos_ >= bytes_.size(); }
+  // Takes the next chunk once the one in hand is used up. Ctrl-Z ends the file: nothing after
+  // it is read.
+  bool atEnd() {
+    while (pos_ >= bytes_.size()) {
+      if (ended_) return true;
+      pos_ = 0;
+      ended_ = !source_.next(bytes_);
+      if (const size_t ctrlZ = bytes_.find(kCtrlZ); ctrlZ != std::string::npos) {
+        bytes_.resize(ctrlZ);
+        ended_ = true;
+      }
+    }
+    return false;
+  }
   char peek() const { return bytes_[pos_]; }
 
   void skipSpaces() {
@@ -107,9 +152,18 @@ class ItemReader {
     return item.substr(first, last - first + 1);
   }
 
-  std::string_view bytes_;
+  ByteSource& source_;
+  std::string bytes_;  // the chunk in hand
   size_t pos_ = 0;
+  bool ended_ = false;
 };
+
+Winners readItems(ByteSource& source) {
+  ItemReader reader(source);
+  Winners winners;
+  for (std::string& entry : winners) entry = reader.next();
+  return winners;
+}
 
 // ---- Writing entries ----
 
@@ -186,10 +240,43 @@ const char* loadMessage(int err) { return messageFor(err, kFileNotFound); }
 // Otherwise there was no free entry, handle or space to create the file.
 const char* saveMessage(int err) { return messageFor(err, kTooManyFiles); }
 
-std::string readWholeFile(const std::string& path) {
-  const WinnersFileCalls& calls = winnersFileCalls();
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---- Loading ----
+
+class FileBytes : public ByteSource {
+ public:
+  explicit FileBytes(int fd) : fd_(fd) {}
+  bool next(std::string& chunk) override {
+    chunk.resize(kReadChunkBytes);
+    for (;;) {
+      const ssize_t n = winnersFileCalls().read(fd_, chunk.data(), chunk.size());
+      if (n >= 0) {
+        chunk.resize(static_cast<size_t>(n));
+        return n > 0;
+      }
+      const int err = errno;
+      if (err != EINTR) throw Failure(loadMessage(err), winners_location::kLoadRead);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+Winners readWinnersFile(const std::string& path) {
   // Non-blocking open, so a FIFO of that name cannot hang the game before it is refused.
-  const int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  const int fd = winnersFileCalls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) {
     const int err = errno;
     throw Failure(loadMessage(err), winners_location::kLoadOpen);
@@ -202,35 +289,37 @@ std::string readWholeFile(const std::string& path) {
   }
   // A directory, FIFO or device is no winners file (and /dev/zero would never end).
   if (!S_ISREG(info.st_mode)) throw Failure(kAccessError, winners_location::kLoadOpen);
+  FileBytes bytes(fd);
+  return readItems(bytes);
+}
 
-  std::string bytes;
-  char chunk[kReadChunkBytes];
-  for (;;) {
-    const ssize_t n = calls.read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      const int err = errno;
-      if (err == EINTR) continue;
-      throw Failure(loadMessage(err), winners_location::kLoadRead);
-    }
-    if (n == 0) return bytes;
-    bytes.append(chunk, static_cast<size_t>(n));
+// ---- Where the save goes ----
+
+// The kernel's rule for protected symlinks: in a sticky folder that anyone may write, a link
+// is followed only when it belongs to the one who follows it or to the folder's owner, so no
+// other user can plant a winners file that points at a file of the player's.
+bool mayFollow(const std::string& link, const struct stat& linkInfo) {
+  struct stat folder {};
+  if (::stat(directoryOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
+// The file a save replaces: a symbolic link is followed, each link in turn by the rule above,
+// so the file it points to is replaced, not the link. Refused as an access error.
+std::string saveTarget(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    if (!mayFollow(current, info)) throw Failure(kAccessError, winners_location::kSaveTarget);
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), to.data(), to.size());
+    if (n < 0 || static_cast<size_t>(n) >= to.size()) throw Failure(kAccessError, winners_location::kSaveTarget);
+    to.resize(static_cast<size_t>(n));
+    current = to.front() == '/' ? to : directoryOf(current) + "/" + to;
   }
-}
-
-// Saving through a symbolic link replaces the file it points to, not the link.
-std::string resolveTarget(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;  // dangling: replace the link
-  return resolved;
-}
-
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  throw Failure(kAccessError, winners_location::kSaveTarget);  // a loop of links
 }
 
 struct TargetInfo {
@@ -244,7 +333,7 @@ struct TargetInfo {
 // bit for anyone also counts as read-only.
 TargetInfo checkTarget(const std::string& target) {
   struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) {
+  if (::lstat(target.c_str(), &info) != 0) {
     const int err = errno;
     if (err == ENOENT) return {};
     throw Failure(saveMessage(err), winners_location::kSaveTarget);
@@ -260,22 +349,97 @@ TargetInfo checkTarget(const std::string& target) {
   return {true, info.st_mode & kPermissionBits, info.st_uid, info.st_gid};
 }
 
+// ---- The lock ----
+
+// Held across load, shift and save, so two games never lose a winner. It is taken on the
+// folder the winners file lives in: every game that writes the file shares that folder, nobody
+// can plant it or switch it off, and no lock file is made or left behind. (The save renames a
+// new file over the old one, so a lock on the file itself would stay on the replaced file.)
+class WinnersLock {
+ public:
+  WinnersLock(const std::string& folder, Console& console) {
+    const WinnersFileCalls& calls = winnersFileCalls();
+    const int fd = calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0);
+    if (fd < 0) {
+      const int err = errno;
+      throw Failure(openMessage(err), winners_location::kLock);
+    }
+    fd_ = std::make_unique<Fd>(fd);
+    // The wait watches the keyboard and the signals, so Ctrl+C or a SIGTERM ends it at once;
+    // a holder that never lets go ends it after a while as a sharing violation.
+    const Duration giveUp = console.now() + kLockPatience;
+    while (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      if (err == EINTR) continue;
+      // No lock to be had here at all: saving unlocked could lose another game's winner.
+      if (err != EWOULDBLOCK || console.now() >= giveUp) throw Failure(kPermissionDenied, winners_location::kLock);
+      console.idleUntil(std::min(console.now() + kLockRetry, giveUp));
+    }
+  }
+  WinnersLock(const WinnersLock&) = delete;
+  WinnersLock& operator=(const WinnersLock&) = delete;
+  // Given back by name before the folder closes, so that a lock which is not the folder's own
+  // (the browser's, in a web page) is given back too, on a failure as well.
+  ~WinnersLock() { (void)winnersFileCalls().flock(fd_->get(), LOCK_UN); }
+
+ private:
+  // A folder that is gone or cannot be read: reported as its file would be.
+  static const char* openMessage(int err) {
+    if (err == EMFILE || err == ENFILE) return kTooManyFiles;
+    return messageFor(err, err == ENOENT || err == ENOTDIR ? kFileNotFound : kAccessError);
+  }
+
+  std::unique_ptr<Fd> fd_;  // closing it drops the lock too
+};
+
+// ---- Temporary files ----
+
+// "ruk.vek.tmp.<pid>.<random>": the pid tells whether the game that made one still runs, the
+// random part that no one can know the name beforehand.
+std::string tempPrefix(const std::string& target) { return nameOf(target) + std::string(kTempInfix); }
+
+std::string randomPart() {
+  static std::random_device device;
+  static std::mt19937_64 generator(
+      (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ static_cast<std::uint64_t>(::getpid()));
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+  return text;
+}
+
+// Left by a game that no longer runs (killed in the middle of a save, say): removed under the
+// lock, when no other game can be saving into the folder.
+void removeStaleTempFiles(const std::string& target) {
+  const std::string folder = directoryOf(target);
+  const std::string prefix = tempPrefix(target);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (error != std::errc{} || end == rest.data() || *end != '.' || pid <= 0) continue;
+    if (pid != ::getpid() && !(::kill(pid, 0) != 0 && errno == ESRCH)) continue;
+    (void)::unlink((folder + "/" + std::string(name)).c_str());  // a link is removed, not followed
+  }
+}
+
 // The new file beside the target; removed again unless it was renamed into place.
 class TempFile {
  public:
-  TempFile(const std::string& target, const TargetInfo& info) {
-    static unsigned sequence = 0;
-    const std::string stem = target + std::string(kTempInfix) + std::to_string(::getpid()) + ".";
+  // Nothing when the folder may not be written in (then only an in-place rewrite can save).
+  static std::unique_ptr<TempFile> create(const std::string& target, const TargetInfo& info) {
+    const std::string stem = directoryOf(target) + "/" + tempPrefix(target) + std::to_string(::getpid()) + ".";
     for (int tries = 0; tries < kTempNameTries; ++tries) {
-      path_ = stem + std::to_string(sequence++);
+      const std::string path = stem + randomPart();
+      // Exclusive and never through a link: a name planted first is passed over.
       const int fd = winnersFileCalls().open(
-          path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, info.mode);
-      if (fd >= 0) {
-        fd_ = std::make_unique<Fd>(fd);
-        keepOwnership(info);
-        return;
-      }
+          path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, info.mode);
+      if (fd >= 0) return std::unique_ptr<TempFile>(new TempFile(path, fd, info));
       const int err = errno;
+      if ((err == EACCES || err == EPERM) && info.exists) return nullptr;
       if (err != EEXIST) throw Failure(saveMessage(err), winners_location::kSaveCreate);
     }
     throw Failure(kTooManyFiles, winners_location::kSaveCreate);
@@ -287,22 +451,10 @@ class TempFile {
     if (!renamed_) ::unlink(path_.c_str());
   }
 
-  void write(std::string_view bytes) {
-    const WinnersFileCalls& calls = winnersFileCalls();
-    while (!bytes.empty()) {
-      const ssize_t n = calls.write(fd_->get(), bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      // An error, or no progress at all: the bytes do not reach the disk.
-      if (n <= 0) throw Failure(kDiskFull, winners_location::kSaveWrite);
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-  }
+  void write(std::string_view bytes) { writeAll(fd_->get(), bytes); }
 
   void syncAndClose() {
-    if (winnersFileCalls().fsync(fd_->get()) != 0) {
-      const int err = errno;
-      if (err != EINVAL) throw Failure(kDiskFull, winners_location::kSaveSync);  // EINVAL: no sync here
-    }
+    syncFile(fd_->get());
     // Network file systems may report a failed write only now.
     if (fd_->close() != 0) throw Failure(kDiskFull, winners_location::kSaveSync);
   }
@@ -315,7 +467,29 @@ class TempFile {
     renamed_ = true;
   }
 
+  static void writeAll(int fd, std::string_view bytes) {
+    const WinnersFileCalls& calls = winnersFileCalls();
+    while (!bytes.empty()) {
+      const ssize_t n = calls.write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      // An error, or no progress at all: the bytes do not reach the disk.
+      if (n <= 0) throw Failure(kDiskFull, winners_location::kSaveWrite);
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  static void syncFile(int fd) {
+    if (winnersFileCalls().fsync(fd) != 0) {
+      const int err = errno;
+      if (err != EINVAL) throw Failure(kDiskFull, winners_location::kSaveSync);  // EINVAL: no sync here
+    }
+  }
+
  private:
+  TempFile(std::string path, int fd, const TargetInfo& info) : path_(std::move(path)), fd_(std::make_unique<Fd>(fd)) {
+    keepOwnership(info);
+  }
+
   // The umask must not narrow an existing file's mode, and a save by root must not take the
   // file away from its owner. Both best-effort: the winners are safe either way.
   void keepOwnership(const TargetInfo& info) {
@@ -337,41 +511,80 @@ void syncDirectory(const std::string& directory) {
   if (dir.get() >= 0) (void)::fsync(dir.get());
 }
 
-// Held across load, shift and save. It lives in a file of its own beside the winners file:
-// the save renames a new file over "ruk.vek", so a lock on "ruk.vek" itself would stay on the
-// old, replaced file while the next game locked the new one.
-class WinnersLock {
- public:
-  explicit WinnersLock(const std::string& target) {
-    const WinnersFileCalls& calls = winnersFileCalls();
-    const std::string path = target + std::string(kLockSuffix);
-    // Non-blocking, so a FIFO of that name cannot hang the game.
-    const int fd =
-        calls.open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode);
-    // No lock file to be had (a folder we may not write in, no free handle, a directory of that
-    // name, ...): go on unlocked, as the game always did. The lock must add no failure of its
-    // own; the load and the save still report what is wrong in their own words.
-    if (fd < 0) return;
-    fd_ = std::make_unique<Fd>(fd);
-    while (calls.flock(fd, LOCK_EX) != 0) {
-      const int err = errno;
-      if (err == EINTR) continue;
-      // A file system without locks: go on as the game always did, unlocked.
-      fd_.reset();
-      return;
-    }
-  }
-  WinnersLock(const WinnersLock&) = delete;
-  WinnersLock& operator=(const WinnersLock&) = delete;
-  // Given back by name before the file closes, so that a lock which is not the file's own (the
-  // browser's, in a web page) is given back too, on a failure as well.
-  ~WinnersLock() {
-    if (fd_) (void)winnersFileCalls().flock(fd_->get(), LOCK_UN);
-  }
+// ---- Rewriting in place ----
 
- private:
-  std::unique_ptr<Fd> fd_;  // closing it drops the lock
-};
+// Reads up to `size` bytes from the start of `fd`.
+std::string readPrefix(int fd, size_t size) {
+  const WinnersFileCalls& calls = winnersFileCalls();
+  if (calls.lseek(fd, 0, SEEK_SET) != 0) throw Failure(kAccessError, winners_location::kSaveInPlace);
+  std::string bytes(size, '\0');
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = calls.read(fd, bytes.data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure(kAccessError, winners_location::kSaveInPlace);
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+void writeAt0AndCut(int fd, std::string_view bytes) {
+  const WinnersFileCalls& calls = winnersFileCalls();
+  if (calls.lseek(fd, 0, SEEK_SET) != 0) throw Failure(kDiskFull, winners_location::kSaveInPlace);
+  TempFile::writeAll(fd, bytes);
+  TempFile::syncFile(fd);
+  if (calls.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) throw Failure(kDiskFull, winners_location::kSaveInPlace);
+  TempFile::syncFile(fd);
+}
+
+// A folder the player may not write in, a "ruk.vek" there that they may: the plain rewrite the
+// format always had. Not atomic: a crash in the middle can leave a mixed file. A failure the
+// game sees puts the old bytes back before it is reported.
+void rewriteInPlace(const std::string& target, std::string_view bytes) {
+  const int fd = winnersFileCalls().open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    const int err = errno;
+    throw Failure(saveMessage(err), winners_location::kSaveInPlace);
+  }
+  Fd file(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) throw Failure(kAccessError, winners_location::kSaveInPlace);
+  // Only the bytes the new ones overwrite are at stake until the cut; the cut only shortens.
+  const std::string old = readPrefix(fd, bytes.size());
+  try {
+    writeAt0AndCut(fd, bytes);
+  } catch (const Failure&) {
+    try {
+      const WinnersFileCalls& calls = winnersFileCalls();
+      if (calls.lseek(fd, 0, SEEK_SET) == 0) TempFile::writeAll(fd, old);
+      if (info.st_size < static_cast<off_t>(bytes.size())) (void)calls.ftruncate(fd, info.st_size);
+      TempFile::syncFile(fd);
+    } catch (const Failure&) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  if (file.close() != 0) throw Failure(kDiskFull, winners_location::kSaveSync);
+}
+
+// ---- Saving under the lock ----
+
+void saveLocked(const Game& game, const std::string& target) {
+  const std::string bytes = formatWinners(game.winners);
+  const TargetInfo info = checkTarget(target);
+  removeStaleTempFiles(target);
+  const std::unique_ptr<TempFile> temp = TempFile::create(target, info);
+  if (!temp) {
+    rewriteInPlace(target, bytes);
+    return;
+  }
+  temp->write(bytes);
+  temp->syncAndClose();
+  temp->renameOver(target);
+  syncDirectory(directoryOf(target));
+}
 
 int openFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
@@ -380,10 +593,8 @@ int openFile(const char* path, int flags, mode_t mode) { return ::open(path, fla
 // ---- Public operations ----
 
 Winners parseWinners(std::string_view bytes) {
-  ItemReader reader(bytes);
-  Winners winners;
-  for (std::string& entry : winners) entry = reader.next();
-  return winners;
+  WholeBytes source(bytes);
+  return readItems(source);
 }
 
 std::string formatWinners(const Winners& winners) {
@@ -395,29 +606,25 @@ std::string formatWinners(const Winners& winners) {
   return bytes;
 }
 
-void loadWinners(Game& game) { game.winners = parseWinners(readWholeFile(game.winnersPath)); }
+void loadWinners(Game& game) { game.winners = readWinnersFile(game.winnersPath); }
 
 void saveWinners(Game& game) {
-  const std::string bytes = formatWinners(game.winners);
-  const std::string target = resolveTarget(game.winnersPath);
-  const TargetInfo info = checkTarget(target);
-  TempFile temp(target, info);
-  temp.write(bytes);
-  temp.syncAndClose();
-  temp.renameOver(target);
-  syncDirectory(directoryOf(target));
+  const std::string target = saveTarget(game.winnersPath);
+  const WinnersLock lock(directoryOf(target), game.console);
+  saveLocked(game, target);
 }
 
 void recordWinner(Game& game, std::string_view name) {
-  const WinnersLock lock(resolveTarget(game.winnersPath));
+  const std::string target = saveTarget(game.winnersPath);
+  const WinnersLock lock(directoryOf(target), game.console);
   loadWinners(game);
   for (size_t i = game.winners.size() - 1; i > 0; --i) game.winners[i] = game.winners[i - 1];
   game.winners[0] = name;
-  saveWinners(game);
+  saveLocked(game, target);
 }
 
 WinnersFileCalls realWinnersFileCalls() {
-  return {openFile, ::read, ::write, ::fsync, ::rename, ::access, ::flock};
+  return {openFile, ::read, ::write, ::fsync, ::rename, ::access, ::flock, ::lseek, ::ftruncate};
 }
 
 WinnersFileCalls& winnersFileCalls() {

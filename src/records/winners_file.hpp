@@ -29,14 +29,22 @@ Winners parseWinners(std::string_view bytes);
 // double quote inside a name that must be quoted becomes an apostrophe.
 std::string formatWinners(const Winners& winners);
 
-// Reads game.winnersPath into game.winners. Throws Failure on every error.
+// Reads game.winnersPath into game.winners, only as far as the ten items go. Throws Failure
+// on every error.
 void loadWinners(Game& game);
 
-// Writes game.winners to game.winnersPath through a temporary file beside it that is renamed
-// over the old one, so a failed save leaves the old file whole. Throws Failure on every error.
+// Writes game.winners to game.winnersPath under the folder's lock, through a temporary file
+// beside it that is renamed over the old one, so a failed save leaves the old file whole.
+// Where the folder may not be written in but the file may, the file is rewritten in place
+// (not atomic; a failure puts the old bytes back). A symbolic link is followed only as the
+// kernel's protected-symlinks rule would. Temporary files left by games that no longer run
+// are removed. Throws Failure on every error.
 void saveWinners(Game& game);
 
-// Under a lock shared by every game in the folder: load, shift down, `name` on top, save.
+// Under the lock of the winners file's folder, shared by every game that writes it: load,
+// shift down, `name` on top, save. Waiting for the lock, the console goes on reading keys and
+// signals (Ctrl+C acts at once); a holder that does not let go within about ten seconds ends
+// the wait as "Permission denied".
 void recordWinner(Game& game, std::string_view name);
 
 // The system calls the winners file makes. Tests swap single entries to make a call fail with
@@ -48,7 +56,9 @@ struct WinnersFileCalls {
   int (*fsync)(int fd);
   int (*rename)(const char* from, const char* to);
   int (*access)(const char* path, int how);
-  int (*flock)(int fd, int operation);
+  int (*flock)(int fd, int operation);  // on the folder's descriptor: the lock
+  off_t (*lseek)(int fd, off_t offset, int whence);
+  int (*ftruncate)(int fd, off_t length);
 };
 
 // The calls in use; starts as the real ones.
@@ -66,6 +76,8 @@ inline constexpr std::uint32_t kSaveCreate = 0x4F10'0120;
 inline constexpr std::uint32_t kSaveWrite = 0x4F10'0130;
 inline constexpr std::uint32_t kSaveSync = 0x4F10'0140;
 inline constexpr std::uint32_t kSaveRename = 0x4F10'0150;
+inline constexpr std::uint32_t kSaveInPlace = 0x4F10'0160;
+inline constexpr std::uint32_t kLock = 0x4F10'0170;
 }  // namespace winners_location
 
 }  // namespace ruk

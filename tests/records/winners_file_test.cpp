@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "console/failure.hpp"
@@ -27,6 +29,7 @@ namespace ruk {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const Winners kTen = {"V\x84in\x94", "Aino", "Ilmari", "Kyllikki", "Lemmink\x84inen",
@@ -214,6 +217,84 @@ TEST(FormatWinners, RandomNamesReadBackAsThemselves) {
 
 int gInjectedErrno = 0;
 
+// A game on the real clock whose terminal never brings a key: waits for the lock take real
+// time, as they do between games that run at once.
+class QuietTerminal : public Terminal {
+ public:
+  void write(std::string_view) override {}
+  std::string read(std::optional<Duration> timeout) override {
+    std::this_thread::sleep_for(timeout.value_or(std::chrono::seconds(1)));
+    return "";
+  }
+  TerminalSize size() override { return {}; }
+  bool takeRedrawRequest() override { return false; }
+  void suspend() override {}
+};
+
+struct RealTimeGame {
+  explicit RealTimeGame(const fs::path& winners) { game.winnersPath = winners.string(); }
+  QuietTerminal terminal;
+  SystemClock clock;
+  Console console{terminal, clock, ColorMode::Palette256};
+  Game game{console};
+};
+
+// Runs `body` in a child process; true when it returned true. The child's time is bounded, so
+// a hang fails the test instead of stopping it.
+bool inChild(const std::function<bool()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    bool ok = false;
+    try {
+      ok = body();
+    } catch (...) {
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A process that holds the lock of `folder` until released.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& folder) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) std::abort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);
+      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      (void)!::write(ready[1], "r", 1);
+      char byte;
+      (void)!::read(release_[0], &byte, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char byte = 0;
+    held_ = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LockHolder() { release(); }
+  bool held() const { return held_; }
+  void release() {
+    if (pid_ <= 0) return;
+    (void)!::write(release_[1], "x", 1);  // a byte, since a later child may hold the pipe open too
+    ::close(release_[1]);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+  bool held_ = false;
+};
+
 class WinnersFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -225,6 +306,8 @@ class WinnersFileTest : public ::testing::Test {
   }
   void TearDown() override {
     winnersFileCalls() = realWinnersFileCalls();
+    std::error_code ignored;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(dir);
   }
 
@@ -233,13 +316,10 @@ class WinnersFileTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  // What lies in the folder besides the lock file: a failed save leaves no temporary file.
+  // What lies in the folder: no lock file, and no temporary file after a save.
   std::set<std::string> files() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name != "ruk.vek.lock") names.insert(name);
-    }
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
     return names;
   }
 
@@ -276,6 +356,51 @@ TEST_F(WinnersFileTest, SaveKeepsTheModeAndWritesThroughALink) {
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// In a sticky folder anyone may write in (a shared /tmp), a "ruk.vek" planted by another user
+// must not lead the save to a file of the player's; the kernel's rule for links decides.
+TEST_F(WinnersFileTest, ALinkIsFollowedOnlyWhereTheKernelsRuleWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of other owners are made as root";
+  constexpr uid_t kOther = 12345;
+  const fs::path victim = dir / "victim";
+  const struct {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"shared folder, another user's link", 01777, 0, kOther, false},
+      {"shared folder, the player's own link", 01777, kOther, 0, true},
+      {"shared folder, the folder owner's link", 01777, kOther, kOther, true},
+      {"not sticky, another user's link", 0777, 0, kOther, true},
+      {"sticky but not world-writable, another user's link", 01755, 0, kOther, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path shared = dir / "shared";
+    fs::remove_all(shared);
+    fs::create_directory(shared);
+    std::ofstream(victim, std::ios::binary) << "precious\n";
+    const fs::path link = shared / "ruk.vek";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    h.game.winnersPath = link.string();
+    h.game.winners = kTen;
+    const std::string message = failureOf([&] { saveWinners(h.game); });
+    std::ifstream in(victim, std::ios::binary);
+    const std::string now{std::istreambuf_iterator<char>(in), {}};
+    if (c.followed) {
+      EXPECT_EQ(message, "(no failure)") << c.what;
+      EXPECT_EQ(now, lines(0, 10)) << c.what;
+    } else {
+      EXPECT_EQ(message, "Path/File access error") << c.what;
+      EXPECT_EQ(now, "precious\n") << c.what << ": the file the link points to is untouched";
+      EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+    }
+  }
+}
+
 TEST_F(WinnersFileTest, RecordWinnerShiftsDownAndKeepsTen) {
   write(lines(0, 9) + "Ahti");  // the tenth line without its CR LF
   recordWinner(h.game, "Pekka");
@@ -284,6 +409,7 @@ TEST_F(WinnersFileTest, RecordWinnerShiftsDownAndKeepsTen) {
 
   recordWinner(h.game, "Anna");
   EXPECT_EQ(read(), "Anna\r\nPekka\r\n" + lines(0, 8));
+  EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"}) << "no lock file is made";
 }
 
 TEST_F(WinnersFileTest, LoadFailures) {
@@ -294,6 +420,24 @@ TEST_F(WinnersFileTest, LoadFailures) {
   write(lines(0, 9));
   EXPECT_EQ(failureOf([&] { recordWinner(h.game, "Pekka"); }), "Input past end of file");
   EXPECT_EQ(read(), lines(0, 9)) << "a failed load leaves the file unchanged";
+}
+
+size_t gBytesRead = 0;
+
+// Ten names and a 2 GiB tail of nothing: the load reads the names, not the tail.
+TEST_F(WinnersFileTest, TheLoadReadsOnlyAsFarAsItsTenItems) {
+  constexpr off_t kTail = off_t{2} << 30;
+  write(lines(0, 10));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(lines(0, 10).size()) + kTail), 0);  // sparse
+  gBytesRead = 0;
+  winnersFileCalls().read = [](int fd, void* buffer, size_t size) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n > 0) gBytesRead += static_cast<size_t>(n);
+    return n;
+  };
+  loadWinners(h.game);
+  EXPECT_EQ(h.game.winners, kTen);
+  EXPECT_LE(gBytesRead, 8192u) << "a chunk or two";
 }
 
 TEST_F(WinnersFileTest, ADirectoryNamedLikeTheFileIsAnAccessError) {
@@ -313,14 +457,73 @@ TEST_F(WinnersFileTest, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
 }
 
-enum class Call { Open, Write, Fsync, Rename, Access };
+// Names beside the winners file that someone else made: none of them is followed, created
+// through or taken for the save's own, and the save goes on.
+TEST_F(WinnersFileTest, NamesPlantedBesideTheFileChangeNothing) {
+  const fs::path elsewhere = dir / "elsewhere";
+  const std::string pid = std::to_string(::getpid());
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    std::set<std::string> left;  // besides ruk.vek
+  } cases[] = {
+      {"a link at the old lock file's name", [&] { fs::create_symlink(elsewhere, dir / "ruk.vek.lock"); },
+       {"ruk.vek.lock"}},
+      {"a directory at the old lock file's name", [&] { fs::create_directory(dir / "ruk.vek.lock"); },
+       {"ruk.vek.lock"}},
+      {"the hundred temporary names the game's pid once gave",
+       [&] {
+         for (int i = 0; i < 100; ++i) std::ofstream(dir / ("ruk.vek.tmp." + pid + "." + std::to_string(i))) << "x";
+       },
+       {}},
+      {"a link at a temporary name of the game's pid",
+       [&] { fs::create_symlink(elsewhere, dir / ("ruk.vek.tmp." + pid + ".0")); }, {}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& name : files()) fs::remove_all(dir / name);
+    write(lines(0, 10));
+    c.plant();
+    recordWinner(h.game, "Pekka");
+    EXPECT_EQ(read(), "Pekka\r\n" + lines(0, 9)) << c.what;
+    EXPECT_FALSE(fs::exists(elsewhere)) << c.what << ": nothing made through a link";
+    std::set<std::string> left = c.left;
+    left.insert("ruk.vek");
+    EXPECT_EQ(files(), left) << c.what;
+  }
+}
+
+pid_t aPidThatIsGone() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(WinnersFileTest, TemporaryFilesOfGamesThatNoLongerRunAreRemovedAtTheNextSave) {
+  write(lines(0, 10));
+  const std::string gone = "ruk.vek.tmp." + std::to_string(aPidThatIsGone()) + ".3f2a9c";
+  const std::string running = "ruk.vek.tmp." + std::to_string(::getppid()) + ".77aa01";
+  std::ofstream(dir / gone) << "half a save";
+  std::ofstream(dir / running) << "a save going on";
+  std::ofstream(dir / "ruk.vek.tmpfile") << "not the game's";
+  recordWinner(h.game, "Pekka");
+  EXPECT_EQ(files(), (std::set<std::string>{"ruk.vek", running, "ruk.vek.tmpfile"}));
+}
+
+enum class Call { Open, Write, Fsync, Rename, Access, Flock };
+
+// Opens of the winners file and its temporary file fail; the folder's (the lock) does not.
+int failingFileOpen(const char* p, int flags, mode_t mode) {
+  if (fs::path(p).filename().string().starts_with("ruk.vek")) return errno = gInjectedErrno, -1;
+  return ::open(p, flags, mode);
+}
 
 void inject(Call call, int err) {
   gInjectedErrno = err;
   WinnersFileCalls& calls = winnersFileCalls();
   switch (call) {
     case Call::Open:
-      calls.open = [](const char*, int, mode_t) { return errno = gInjectedErrno, -1; };
+      calls.open = failingFileOpen;
       break;
     case Call::Write:
       // errno 0: the disk takes nothing, a write that makes no progress.
@@ -337,6 +540,12 @@ void inject(Call call, int err) {
       break;
     case Call::Access:
       calls.access = [](const char*, int) { return errno = gInjectedErrno, -1; };
+      break;
+    case Call::Flock:
+      calls.flock = [](int, int operation) {
+        if (operation & LOCK_UN) return 0;
+        return errno = gInjectedErrno, -1;
+      };
       break;
   }
 }
@@ -379,6 +588,9 @@ TEST_F(WinnersFileTest, ErrnoMapsToTheReports) {
       {true, Call::Rename, EACCES, "Path/File access error"},
       {true, Call::Rename, EBUSY, "Permission denied"},
       {true, Call::Rename, ENOSPC, "Too many files"},
+      // A folder that cannot be locked is never saved into unlocked.
+      {true, Call::Flock, ENOLCK, "Permission denied"},
+      {true, Call::Flock, EINVAL, "Permission denied"},
   };
   write(lines(0, 10));
   for (const Case& c : cases) {
@@ -421,46 +633,61 @@ TEST_F(WinnersFileTest, ARealShortWriteIsDiskFullAndKeepsTheOldFile) {
   EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
 }
 
-// The lock is the game's own addition: when its file cannot be had, the record goes on
-// unlocked and reports only what the winners file itself gives.
-TEST_F(WinnersFileTest, NoLockFileToBeHadStillRecords) {
-  const auto recordsInAChild = [&] {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::alarm(10);  // a lock open that blocks must fail the test, not hang it
-      try {
-        recordWinner(h.game, "Pekka");
-        ::_exit(0);
-      } catch (...) {
-        ::_exit(1);
-      }
+// ---- The lock ----
+
+// The wait for a lock another process holds: Ctrl+C ends it at once; a holder that never lets
+// go ends it after about ten seconds as a sharing violation; the file is untouched either way.
+TEST_F(WinnersFileTest, AHeldLockEndsTheWaitOnCtrlCOrAfterTenSeconds) {
+  write(lines(0, 10));
+  LockHolder holder(dir);
+  ASSERT_TRUE(holder.held());
+
+  h.term.typeAt(2s, "\x03");
+  EXPECT_THROW(recordWinner(h.game, "Pekka"), BreakRequested);
+  EXPECT_GE(h.clock.now(), 2s);
+  EXPECT_LT(h.clock.now(), 2s + 100ms) << "at once";
+
+  test::Harness patient;
+  patient.game.winnersPath = path.string();
+  patient.term.typeAt(1h, "x");  // the script goes on, the wait does not
+  EXPECT_EQ(failureOf([&] { recordWinner(patient.game, "Pekka"); }), "Permission denied");
+  EXPECT_GE(patient.clock.now(), 10s);
+  EXPECT_LT(patient.clock.now(), 11s);
+  EXPECT_EQ(read(), lines(0, 10));
+  EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
+}
+
+TEST_F(WinnersFileTest, ALockHeldForAMomentIsWaitedFor) {
+  write(lines(0, 10));
+  LockHolder holder(dir);
+  ASSERT_TRUE(holder.held());
+  const fs::path winners = path;
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t game = ::fork();
+  if (game == 0) {
+    ::close(started[0]);
+    ::alarm(20);
+    (void)!::write(started[1], "s", 1);
+    RealTimeGame g(winners);
+    try {
+      recordWinner(g.game, "Pekka");
+      ::_exit(0);
+    } catch (...) {
+      ::_exit(1);
     }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  const fs::path lock = dir / "ruk.vek.lock";
-  const struct {
-    const char* what;
-    std::function<void()> arrange;
-  } cases[] = {
-      {"a directory of that name", [&] { fs::create_directory(lock); }},
-      {"a FIFO of that name", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
-      {"no free file handle", [&] { gInjectedErrno = EMFILE; }},
-      {"the folder went away", [&] { gInjectedErrno = ENOENT; }},
-  };
-  for (const auto& c : cases) {
-    write(lines(0, 10));
-    fs::remove_all(lock);
-    gInjectedErrno = 0;
-    c.arrange();
-    winnersFileCalls().open = [](const char* p, int flags, mode_t mode) {
-      if (gInjectedErrno != 0 && std::string_view(p).ends_with(".lock")) return errno = gInjectedErrno, -1;
-      return ::open(p, flags, mode);
-    };
-    EXPECT_TRUE(recordsInAChild()) << c.what;
-    winnersFileCalls() = realWinnersFileCalls();
-    EXPECT_EQ(read(), "Pekka\r\n" + lines(0, 9)) << c.what;
   }
+  ::close(started[1]);
+  char byte;
+  ASSERT_EQ(::read(started[0], &byte, 1), 1);
+  ::close(started[0]);
+  std::this_thread::sleep_for(300ms);  // the game waits meanwhile (or has not reached the lock yet)
+  EXPECT_EQ(read(), lines(0, 10)) << "nothing saved while the lock is held";
+  holder.release();
+  int status = 0;
+  ASSERT_EQ(::waitpid(game, &status, 0), game);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(read(), "Pekka\r\n" + lines(0, 9));
 }
 
 TEST_F(WinnersFileTest, GamesRecordingAtOnceLoseNoWinner) {
@@ -476,8 +703,9 @@ TEST_F(WinnersFileTest, GamesRecordingAtOnceLoseNoWinner) {
       ::close(gate[1]);
       char byte;
       (void)::read(gate[0], &byte, 1);  // every game starts when the gate closes
+      RealTimeGame g(path);
       try {
-        recordWinner(h.game, "Pelaaja " + std::to_string(i));
+        recordWinner(g.game, "Pelaaja " + std::to_string(i));
         ::_exit(0);
       } catch (...) {
         ::_exit(1);
@@ -500,6 +728,108 @@ TEST_F(WinnersFileTest, GamesRecordingAtOnceLoseNoWinner) {
   EXPECT_EQ(recorded, expected) << read();
   EXPECT_EQ(h.game.winners[kGames], kTen[0]);
   EXPECT_EQ(read(), formatWinners(h.game.winners));
+  EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
+}
+
+// Killed at any moment of a record, a game leaves the old file or the new one, whole; the
+// next save leaves no temporary file behind.
+TEST_F(WinnersFileTest, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
+  constexpr int kKills = 200;
+  write(lines(0, 10));
+  const auto recordInAChild = [&](const std::string& name) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      RealTimeGame g(path);
+      try {
+        recordWinner(g.game, name);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    return child;
+  };
+  // The moments spread over what a whole record takes on this machine, start to exit.
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = recordInAChild("Timed");
+  ASSERT_EQ(::waitpid(timed, nullptr, 0), timed);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<long> delayMicros(0, whole.count() * 3 / 2);  // some after the end too
+  int oldSeen = 0, newSeen = 0;
+  for (int k = 0; k < kKills; ++k) {
+    const std::string before = read();
+    Winners after = parseWinners(before);
+    std::rotate(after.rbegin(), after.rbegin() + 1, after.rend());
+    after[0] = "Kill " + std::to_string(k);
+    const pid_t child = recordInAChild(after[0]);
+    ASSERT_GE(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string now = read();
+    if (now == before) {
+      ++oldSeen;
+    } else {
+      ASSERT_EQ(now, formatWinners(after)) << "kill " << k << ": neither the old file nor the new";
+      ++newSeen;
+    }
+  }
+  EXPECT_GT(oldSeen, 0);
+  EXPECT_GT(newSeen, 0) << "no kill came after a save: the moments miss the record";
+  recordWinner(h.game, "Last");
+  EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
+}
+
+// ---- A folder the player may not write in ----
+
+// A shared install: the folder is not the player's, its "ruk.vek" may be written by all. There
+// is no room for a temporary file, so the save rewrites the file itself.
+TEST_F(WinnersFileTest, AWritableFileInAFolderThePlayerCannotWriteIsRewrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the folder's owner is another user only as root";
+  constexpr uid_t kNobody = 65534;
+  write(lines(0, 10));
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);  // root's; readable, not writable, by the player
+  const bool saved = inChild([&] {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return false;
+    recordWinner(h.game, "Pekka");
+    return true;
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(read(), "Pekka\r\n" + lines(0, 9));
+  EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
+}
+
+int gWritesBeforeFailing = 0;
+
+// Through the calls: the temporary file cannot be made (the folder refuses it), and the rewrite
+// fails part way; the old bytes are put back and the failure reported.
+TEST_F(WinnersFileTest, AnInPlaceRewriteThatFailsPutsTheOldBytesBack) {
+  write(lines(0, 10) + "and a tail beyond the ten names\r\n");
+  const std::string old = read();
+  for (const int goodWrites : {0, 1}) {
+    gWritesBeforeFailing = goodWrites;
+    WinnersFileCalls& calls = winnersFileCalls();
+    calls.open = [](const char* p, int flags, mode_t mode) {
+      if (std::string_view(p).find(".tmp.") != std::string_view::npos) return errno = EACCES, -1;
+      return ::open(p, flags, mode);
+    };
+    calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
+      if (gWritesBeforeFailing-- > 0) return ::write(fd, data, std::min<size_t>(size, 7));
+      if (gWritesBeforeFailing > -2) return errno = ENOSPC, -1;
+      return ::write(fd, data, size);  // the putting back
+    };
+    EXPECT_EQ(failureOf([&] { recordWinner(h.game, "Pekka"); }), "Disk full") << goodWrites;
+    winnersFileCalls() = realWinnersFileCalls();
+    EXPECT_EQ(read(), old) << goodWrites;
+    EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
+  }
+  winnersFileCalls().open = [](const char* p, int flags, mode_t mode) {
+    if (std::string_view(p).find(".tmp.") != std::string_view::npos) return errno = EACCES, -1;
+    return ::open(p, flags, mode);
+  };
+  recordWinner(h.game, "Pekka");
+  EXPECT_EQ(read(), "Pekka\r\n" + lines(0, 9)) << "rewritten and cut to the ten lines";
 }
 
 }  // namespace
