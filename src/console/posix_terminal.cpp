@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -58,14 +59,14 @@ Shared shared;
 
 alignas(16) char altStack[kAltStackBytes];
 
-// Only async-signal-safe calls: this runs from atexit too. Lets the output drain first when
-// `when` is TCSADRAIN.
-void restoreTerminal(int when) noexcept {
-  if (!shared.modeActive) return;
-  shared.onOutput = 1;
+// Writes the restore bytes. With `roomWaitMs` set, each write first waits at most that long for
+// room, so a terminal that takes nothing (stopped by flow control) cannot hold a dying program.
+void writeRestoreBytes(std::optional<int> roomWaitMs) noexcept {
   const char* bytes = shared.restoreBytes;
   std::size_t left = shared.restoreLength;
   for (int tries = 0; left > 0 && tries < kRestoreTries; ++tries) {
+    pollfd room{kOutFd, POLLOUT, 0};
+    if (roomWaitMs && ::poll(&room, 1, *roomWaitMs) == 0) break;
     const ssize_t n = ::write(kOutFd, bytes, left);
     if (n > 0) {
       bytes += n;
@@ -74,9 +75,21 @@ void restoreTerminal(int when) noexcept {
       break;
     }
   }
+}
+
+void setSavedModes(int when) noexcept {
   for (int tries = 0; tries < kRestoreTries; ++tries) {
     if (::tcsetattr(kInFd, when, &shared.saved) == 0 || errno != EINTR) break;
   }
+}
+
+// Only async-signal-safe calls: this runs from atexit too. Lets the output drain first when
+// `when` is TCSADRAIN.
+void restoreTerminal(int when) noexcept {
+  if (!shared.modeActive) return;
+  shared.onOutput = 1;
+  writeRestoreBytes(std::nullopt);
+  setSavedModes(when);
   shared.onOutput = 0;
   shared.modeActive = 0;
 }
@@ -86,23 +99,9 @@ void restoreTerminal(int when) noexcept {
 // async-signal-safe calls: this runs from signal handlers and std::terminate.
 void restoreAtOnce() noexcept {
   if (!shared.modeActive) return;
-  for (int tries = 0; tries < kRestoreTries; ++tries) {
-    if (::tcsetattr(kInFd, TCSANOW, &shared.saved) == 0 || errno != EINTR) break;
-  }
+  setSavedModes(TCSANOW);
   ::tcflush(kOutFd, TCOFLUSH);
-  const char* bytes = shared.restoreBytes;
-  std::size_t left = shared.restoreLength;
-  for (int tries = 0; left > 0 && tries < kRestoreTries; ++tries) {
-    pollfd room{kOutFd, POLLOUT, 0};
-    if (::poll(&room, 1, kDyingWriteWaitMs) == 0) break;
-    const ssize_t n = ::write(kOutFd, bytes, left);
-    if (n > 0) {
-      bytes += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      break;
-    }
-  }
+  writeRestoreBytes(kDyingWriteWaitMs);
   shared.modeActive = 0;
 }
 
