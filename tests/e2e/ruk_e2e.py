@@ -10,6 +10,7 @@ after (stty -g) and the shell prompt that follows can all be checked.
 """
 
 import argparse
+import fcntl
 import gzip
 import os
 import re
@@ -635,6 +636,37 @@ def case_disk_full(a):
         p.check_restored()
 
 
+def held_lock_case(how):
+    """Another process holds the winners lock (the folder's) when "y" is pressed: the game waits
+    for it, and Ctrl+C or SIGTERM end that wait at once; the file stays as it was, no lock file
+    is left in the folder and the terminal is restored."""
+    def run(a):
+        fixture = read_bytes(a.fixture)
+        with Pane(a.ruk) as p:
+            p.copy_in(a.fixture, "ruk.vek")
+            to_menu(p)
+            play_to_victory(p)
+            folder = os.open(p.dir, os.O_RDONLY)
+            try:
+                fcntl.flock(folder, fcntl.LOCK_EX)
+                p.type("y")
+                check(p.stays(lambda s: "Would you like to see last 10 winners" in s[14], 1.0),
+                      "the game went on with the lock held")
+                if how == "break":
+                    p.quit_by_break()
+                else:
+                    os.kill(p.pid(), signal.SIGTERM)
+                    rc = p.wait_exit()
+                    check(rc == 128 + signal.SIGTERM, "exit status %d after SIGTERM in the wait" % rc)
+            finally:
+                os.close(folder)
+            check(read_bytes(p.path("ruk.vek")) == fixture, "ruk.vek changed")
+            left = sorted(n for n in os.listdir(p.dir) if n.startswith("ruk.vek"))
+            check(left == ["ruk.vek"], "beside ruk.vek: %s" % left)
+            p.check_restored()
+    return run
+
+
 def case_no_winners_file(a):
     with Pane(a.ruk) as p:
         to_menu(p)
@@ -942,6 +974,8 @@ CASES = {
     "match": case_match,
     "disk_full": case_disk_full,
     "no_winners_file": case_no_winners_file,
+    "held_lock_break": held_lock_case("break"),
+    "held_lock_sigterm": held_lock_case("sigterm"),
     "break_in_name": case_break_in_name,
     "sigterm": signal_case(signal.SIGTERM),
     "sighup": signal_case(signal.SIGHUP),
