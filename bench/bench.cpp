@@ -56,6 +56,8 @@ constexpr std::size_t kDissolveBudget = 12 * 1024;
 constexpr double kRestErrorBudget = 1e-3;    // seconds
 constexpr double kFirstFrameBudget = 5e-3;   // seconds
 constexpr long kPeakRssBudgetKb = 4 * 1024;
+constexpr long kFloodRssBudgetKb = 16 * 1024;  // whatever arrives: the type-ahead is bounded
+constexpr std::size_t kFloodBytes = std::size_t{16} << 20;
 constexpr std::uintmax_t kProgramSizeBudget = 512 * 1024;  // a Release build, not stripped
 
 constexpr double kCpuWindow = 3.0;           // seconds per CPU figure
@@ -122,6 +124,22 @@ class PtyChild {
       if (Steady::now() > deadline) fail("timed out waiting for \"" + std::string(needle) + "\"");
       readFor(0.05);
     }
+  }
+  // Sends `bytes` bytes of `key` as fast as the child takes them, reading its output meanwhile.
+  void flood(char key, std::size_t bytes) {
+    const std::string chunk(64 * 1024, key);
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);  // the master is ours alone
+    const auto deadline = Steady::now() + Seconds(kScreenTimeout * 4);
+    for (std::size_t sent = 0; sent < bytes;) {
+      if (Steady::now() > deadline) fail("the flood was not taken");
+      pollfd pfd{master_, POLLOUT, 0};
+      poll(&pfd, 1, 10);
+      const ssize_t n = write(master_, chunk.data(), std::min(chunk.size(), bytes - sent));
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      readFor(0);
+    }
+    fcntl(master_, F_SETFL, flags);
   }
   void sendAndWait(std::string_view keys, std::string_view needle) {
     const std::size_t from = output_.size();
@@ -337,6 +355,16 @@ void realBinary(const std::string& binary) {
   const long peak = std::max(hwm, maxrss);
   line("peak resident memory (VmHWM / ru_maxrss)", std::to_string(hwm) + "/" + std::to_string(maxrss) + " KB",
        "< 4096 KB", peak > 0 && peak < kPeakRssBudgetKb);
+
+  // Keys far beyond the type-ahead at the animated menu, every one a pass of the logo.
+  PtyChild flooded(binary, dir.path);
+  flooded.waitFor("VETTOLA", 0);
+  flooded.sendAndWait("x", "LOPETA");
+  flooded.flood('x', kFloodBytes);
+  flooded.sendAndWait("\x03", "*Break*");  // and Ctrl+C behind it still acts at once
+  const long floodPeak = flooded.peakRssKb();
+  line("peak resident memory, " + std::to_string(kFloodBytes >> 20) + " MB of keys at the menu",
+       std::to_string(floodPeak) + " KB", "< 16384 KB", floodPeak > 0 && floodPeak < kFloodRssBudgetKb);
 }
 
 // --- bytes on the wire under the fake clock ---------------------------------------------
