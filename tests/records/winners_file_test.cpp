@@ -449,6 +449,16 @@ TEST_F(WinnersFileTest, ADirectoryNamedLikeTheFileIsAnAccessError) {
   EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
 }
 
+// Opened for reading as a file is, a FIFO would wait for a writer for good.
+TEST_F(WinnersFileTest, AFifoNamedLikeTheFileIsAnAccessErrorAndNoHang) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  EXPECT_EQ(failureOf([&] { recordWinner(h.game, "Pekka"); }), "Path/File access error");
+  h.game.winners = kTen;
+  EXPECT_EQ(failureOf([&] { saveWinners(h.game); }), "Path/File access error");
+  EXPECT_EQ(fs::status(path).type(), fs::file_type::fifo);
+  EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
+}
+
 TEST_F(WinnersFileTest, AReadOnlyFileIsNotReplaced) {
   write(lines(0, 10));
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);  // refused by its mode bits even as root
