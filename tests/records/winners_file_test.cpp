@@ -764,7 +764,7 @@ TEST_F(WinnersFileTest, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
   ASSERT_EQ(::waitpid(timed, nullptr, 0), timed);
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   std::mt19937 random(20261224);
-  std::uniform_int_distribution<long> delayMicros(0, whole.count() * 3 / 2);  // some after the end too
+  std::uniform_int_distribution<long long> delayMicros(0, whole.count() * 3 / 2);  // some after the end too
   int oldSeen = 0, newSeen = 0;
   for (int k = 0; k < kKills; ++k) {
     const std::string before = read();
