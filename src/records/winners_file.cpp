@@ -37,6 +37,10 @@ constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kAnyWriteBit = 0222;
 constexpr int kTempNameTries = 100;
 constexpr size_t kReadChunkBytes = 4096;
+// A name is typed in at most 255 characters; an item far longer is a damaged or planted file, and
+// keeping it whole would let one file take all memory. Its bytes beyond this are dropped, as NUL
+// bytes are, so every item after it is read as ever.
+constexpr size_t kMaxItemBytes = 64 * 1024;
 constexpr int kMaxLinkHops = 40;  // as many links as the kernel follows in one path
 // A game holds the lock for a few milliseconds; one that holds it this long has hung.
 constexpr Duration kLockPatience = std::chrono::seconds(10);
@@ -117,7 +121,7 @@ class ItemReader {
     std::string item;
     while (!atEnd() && peek() != kQuote) {
       const char c = bytes_[pos_++];
-      if (c != '\0') item += c;
+      if (c != '\0' && item.size() < kMaxItemBytes) item += c;
     }
     if (!atEnd()) ++pos_;  // the closing quote
     skipSpaces();
@@ -144,12 +148,13 @@ class ItemReader {
       }
       ++pos_;
       afterDroppedLineFeed = c == '\n';
-      if (c != '\0' && c != '\n' && c != '\r') item += c;
+      // Leading blanks and tabs go at once, so they never count against the bound.
+      const bool leading = item.empty() && (c == ' ' || c == '\t');
+      if (c != '\0' && c != '\n' && c != '\r' && !leading && item.size() < kMaxItemBytes) item += c;
     }
-    const size_t first = item.find_first_not_of(" \t\n");
-    if (first == std::string::npos) return {};
     const size_t last = item.find_last_not_of(' ');
-    return item.substr(first, last - first + 1);
+    if (last == std::string::npos) return {};
+    return item.substr(0, last + 1);
   }
 
   ByteSource& source_;
