@@ -1,17 +1,32 @@
-// Two tabs that record a winner at the same moment: both winners are kept. A third page holds
-// the winners' lock while both answer "y", so both must wait for it and then go at once.
+// Tabs of the site and the winners' lock. Two tabs that record a winner at the same moment keep
+// both winners: a third page holds the lock while both answer "y", so both must wait for it and
+// then go at once. A tab waiting for the lock still takes Ctrl+C.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
-import { SCENE_MS, openGame, playToVictory, press, stays, textAt, toMenu, waitFor } from './screen.mjs';
+import { SCENE_MS, openGame, playToVictory, press, stays, textAt, toMenu, waitFor, winnersList } from './screen.mjs';
 
 const skip = await unavailableReason();
 const SUPPLIED_HEAD = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa'];
 const isList = (s) => textAt(s, 6, 10, 18) === 'LAST 10 WINNERS IN';
 
-describe('two tabs recording at once', { skip: skip ?? false }, () => {
+// A page of the site without the game that takes the winners' lock and holds it; its
+// window.store.unlock() gives it back.
+async function holdLock(browser, url, beforeLoad = async () => {}) {
+  const holder = await browser.newPage();
+  await beforeLoad(holder);
+  await holder.goto(`${url}xterm.css`);
+  await holder.evaluate(async () => {
+    const { openWinnersStore } = await import('./winners-store.mjs');
+    window.store = await openWinnersStore();
+    if (!(await window.store.lock(1000))) throw new Error('the lock was not free');
+  });
+  return holder;
+}
+
+describe('tabs and the winners lock', { skip: skip ?? false }, () => {
   let server;
   let url;
   before(async () => ({ server, url } = await serve(siteDir)));
@@ -29,14 +44,7 @@ describe('two tabs recording at once', { skip: skip ?? false }, () => {
         await Promise.all(tabs.map((t) => toMenu(t)));
         await Promise.all([playToVictory(tabs[0], 'Anna', 'Pöllö'), playToVictory(tabs[1], 'Eero', 'Kalle')]);
 
-        const holder = await browser.newPage();
-        await beforeLoad(holder);
-        await holder.goto(`${url}xterm.css`);  // a page of the site without the game
-        await holder.evaluate(async () => {
-          const { openWinnersStore } = await import('./winners-store.mjs');
-          window.store = await openWinnersStore();
-          if (!(await window.store.lock(1000))) throw new Error('the lock was not free');
-        });
+        const holder = await holdLock(browser, url, beforeLoad);
         await Promise.all(tabs.map((t) => press(t, 'y')));
         for (const tab of tabs) {
           assert.ok(await stays(tab, (s) => !isList(s), 1500), 'recorded while another held the lock');
@@ -54,4 +62,23 @@ describe('two tabs recording at once', { skip: skip ?? false }, () => {
       });
     });
   }
+
+  it('a lock another tab holds: Ctrl+C ends the wait at once, and nothing is recorded', async () => {
+    await withBrowser(async (browser) => {
+      const tab = await openGame(browser, url);
+      await toMenu(tab);
+      await playToVictory(tab, 'Anna', 'Pöllö');
+      const holder = await holdLock(browser, url);
+      await press(tab, 'y');
+      assert.ok(await stays(tab, (s) => !isList(s), 500), 'recorded while another held the lock');
+      const asked = Date.now();
+      await press(tab, 'Control+c');
+      await waitFor(tab, (s) => s.some((r) => r.startsWith('*Break*')), '*Break*');
+      assert.ok(Date.now() - asked < 2_000, `the wait went on for ${Date.now() - asked} ms after Ctrl+C`);
+      await holder.evaluate(() => window.store.unlock());
+      const again = await openGame(browser, url);
+      await toMenu(again);
+      assert.deepEqual(await winnersList(again), [...SUPPLIED_HEAD, 'Tuulikki', 'Ahti']);
+    });
+  });
 });
