@@ -20,7 +20,8 @@ const FAREWELL_LINES = ['RUK on VeK:n laatutuotantoa!', "Seuraavaksi on tulossa:
   'VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!', 'Suosi Suomalaista! Pelaa VeK:n pelejä!!!',
   'KIVIKONE 4.5 RLZ!!!'];
 
-const skip = await unavailableReason();
+// Where the browser cannot start, each test says it is skipped, and why.
+const skip = (await unavailableReason()) ?? false;
 
 // The program has ended: its last screen stays and the page offers a new start, focused.
 async function waitEnded(page) {
@@ -42,13 +43,13 @@ async function endReport(page) {
   }
 }
 
-describe('the page in Chromium', { skip: skip ?? false }, () => {
+describe('the page in Chromium', () => {
   let server;
   let url;
   before(async () => ({ server, url } = await serve(siteDir)));
   after(() => server?.close());
 
-  it('title, menu highlight, browser keys given to the game, Ctrl+C and a new start', async () => {
+  it('title, menu highlight, browser keys given to the game, Ctrl+C and a new start', { skip }, async () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url);
       const first = await page.evaluate(() => window.ruk.firstFrame);
@@ -103,7 +104,7 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
     });
   });
 
-  it('the farewell leaves its last screen', async () => {
+  it('the farewell leaves its last screen', { skip }, async () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url);
       await toMenu(page);
@@ -121,7 +122,7 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
     });
   });
 
-  it('a failure report leaves its last screen: a stored winners file of nine names', async () => {
+  it('a failure report leaves its last screen: a stored winners file of nine names', { skip }, async () => {
     await withBrowser(async (browser) => {
       const store = await browser.newPage();
       await store.goto(`${url}xterm.css`);  // a page of the site without the game
@@ -141,7 +142,7 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
     });
   });
 
-  it('without IndexedDB the page says the winners last only while it is open, and plays on', async () => {
+  it('without IndexedDB the page says the winners last only while it is open, and plays on', { skip }, async () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url, (p) => p.evaluateOnNewDocument(() => { delete window.indexedDB; }));
       assert.equal(await page.evaluate(() => window.ruk.storage), 'memory');
@@ -151,7 +152,7 @@ describe('the page in Chromium', { skip: skip ?? false }, () => {
     });
   });
 
-  it('a whole match to the winners list, the winner kept over a reload and a browser restart', async () => {
+  it('a whole match to the winners list, the winner kept over a reload and a browser restart', { skip }, async () => {
     await withBrowser(async (browser, profile) => {
       let page = await openGame(browser, url);
       await toMenu(page);

@@ -8,7 +8,8 @@ import { after, before, describe, it } from 'node:test';
 import { serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
 import { SCENE_MS, openGame, playToVictory, press, stays, textAt, toMenu, waitFor, winnersList } from './screen.mjs';
 
-const skip = await unavailableReason();
+// Where the browser cannot start, each test says it is skipped, and why.
+const skip = (await unavailableReason()) ?? false;
 const SUPPLIED_HEAD = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa'];
 const isList = (s) => textAt(s, 6, 10, 18) === 'LAST 10 WINNERS IN';
 
@@ -26,7 +27,7 @@ async function holdLock(browser, url, beforeLoad = async () => {}) {
   return holder;
 }
 
-describe('tabs and the winners lock', { skip: skip ?? false }, () => {
+describe('tabs and the winners lock', () => {
   let server;
   let url;
   before(async () => ({ server, url } = await serve(siteDir)));
@@ -34,7 +35,7 @@ describe('tabs and the winners lock', { skip: skip ?? false }, () => {
 
   // Without Web Locks (plain http from another host) the lease in the database stands in.
   for (const [lock, withoutWebLocks] of [['web-locks', false], ['lease', true]]) {
-    it(`lose no winner (${lock})`, async () => {
+    it(`lose no winner (${lock})`, { skip }, async () => {
       await withBrowser(async (browser) => {
         const beforeLoad = async (page) => {
           if (withoutWebLocks) await page.evaluateOnNewDocument(() => { delete Navigator.prototype.locks; });
@@ -63,7 +64,7 @@ describe('tabs and the winners lock', { skip: skip ?? false }, () => {
     });
   }
 
-  it('a lock another tab holds: Ctrl+C ends the wait at once, and nothing is recorded', async () => {
+  it('a lock another tab holds: Ctrl+C ends the wait at once, and nothing is recorded', { skip }, async () => {
     await withBrowser(async (browser) => {
       const tab = await openGame(browser, url);
       await toMenu(tab);
