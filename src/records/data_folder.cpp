@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "records/fd.hpp"
+
 #ifndef RUK_SUPPLIED_FROM_PROGRAM
 #define RUK_SUPPLIED_FROM_PROGRAM "../share/ruk/ruk.vek"
 #endif
@@ -27,26 +29,6 @@ constexpr mode_t kCopyMode = 0644;
 constexpr int kCopyNameTries = 100;
 constexpr size_t kChunkBytes = 4096;
 constexpr off_t kMaxSuppliedBytes = 1 << 20;  // ten names; anything near this is not ours
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now, so that a failing close is seen.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
   throw DataFolderError(what + " " + path + ": " + std::strerror(error));

@@ -21,6 +21,7 @@
 #include <system_error>
 
 #include "console/failure.hpp"
+#include "records/fd.hpp"
 
 namespace ruk {
 
@@ -201,26 +202,6 @@ std::string entryBytes(std::string_view name) {
 }
 
 // ---- Files ----
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and gives close's result, 0 when already closed.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 ? ::close(fd) : 0;
-  }
-
- private:
-  int fd_;
-};
 
 // The report for a failed call: the access and busy errors are named alike on load and save;
 // any other error gets `otherwise`.
