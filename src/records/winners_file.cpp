@@ -42,6 +42,10 @@ constexpr size_t kReadChunkBytes = 4096;
 // keeping it whole would let one file take all memory. Its bytes beyond this are dropped, as NUL
 // bytes are, so every item after it is read as ever.
 constexpr size_t kMaxItemBytes = 64 * 1024;
+// An in-place rewrite keeps the old file this far to put it back: ten items at their bound and
+// more. Of a longer (damaged or planted) file, the bytes past it that a cut took return as NULs,
+// which the reader drops.
+constexpr size_t kMaxKeptOldBytes = 1024 * 1024;
 constexpr int kMaxLinkHops = 40;  // as many links as the kernel follows in one path
 // A game holds the lock for a few milliseconds; one that holds it this long has hung.
 constexpr Duration kLockPatience = std::chrono::seconds(10);
@@ -525,6 +529,18 @@ void writeAt0AndCut(int fd, std::string_view bytes) {
   TempFile::syncFile(fd);
 }
 
+// Best-effort: the first failure is the one to report. The length is set back whatever
+// happened, since the cut may already have been made.
+void putBack(int fd, std::string_view old, off_t oldSize) {
+  const WinnersFileCalls& calls = winnersFileCalls();
+  try {
+    if (calls.lseek(fd, 0, SEEK_SET) == 0) TempFile::writeAll(fd, old);
+  } catch (const Failure&) {
+  }
+  (void)calls.ftruncate(fd, oldSize);
+  (void)calls.fsync(fd);
+}
+
 // A folder the player may not write in, a "ruk.vek" there that they may: the plain rewrite the
 // format always had. Not atomic: a crash in the middle can leave a mixed file. A failure the
 // game sees puts the old bytes back before it is reported.
@@ -537,19 +553,12 @@ void rewriteInPlace(const std::string& target, std::string_view bytes) {
   Fd file(fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) throw Failure(kAccessError, winners_location::kSaveInPlace);
-  // Only the bytes the new ones overwrite are at stake until the cut; the cut only shortens.
-  const std::string old = readPrefix(fd, bytes.size());
+  // The whole old file is at stake: the write overwrites its start, the cut takes its end.
+  const std::string old = readPrefix(fd, std::min(static_cast<size_t>(info.st_size), kMaxKeptOldBytes));
   try {
     writeAt0AndCut(fd, bytes);
   } catch (const Failure&) {
-    try {
-      const WinnersFileCalls& calls = winnersFileCalls();
-      if (calls.lseek(fd, 0, SEEK_SET) == 0) TempFile::writeAll(fd, old);
-      if (info.st_size < static_cast<off_t>(bytes.size())) (void)calls.ftruncate(fd, info.st_size);
-      TempFile::syncFile(fd);
-    } catch (const Failure&) {
-      // The first failure is the one to report.
-    }
+    putBack(fd, old, info.st_size);
     throw;
   }
   if (file.close() != 0) throw Failure(kDiskFull, winners_location::kSaveSync);

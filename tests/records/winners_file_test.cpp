@@ -813,28 +813,44 @@ TEST_F(WinnersFileTest, AWritableFileInAFolderThePlayerCannotWriteIsRewrittenInP
   EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
 }
 
-int gWritesBeforeFailing = 0;
+int gWritesBeforeFailing = 0;  // then one write fails; below 0, none does
+int gSyncsBeforeFailing = 0;   // then one fsync fails; below 0, none does
 
 // Through the calls: the temporary file cannot be made (the folder refuses it), and the rewrite
-// fails part way; the old bytes are put back and the failure reported.
+// fails part way, before the cut or after it; the old bytes are put back, the old length too,
+// and the failure reported.
 TEST_F(WinnersFileTest, AnInPlaceRewriteThatFailsPutsTheOldBytesBack) {
   write(lines(0, 10) + "and a tail beyond the ten names\r\n");
   const std::string old = read();
-  for (const int goodWrites : {0, 1}) {
-    gWritesBeforeFailing = goodWrites;
+  const struct {
+    const char* what;
+    int goodWrites;
+    int goodSyncs;
+  } faults[] = {
+      {"the first write", 0, -1},
+      {"a write part way", 1, -1},
+      {"the fsync after the cut", -1, 1},
+  };
+  for (const auto& fault : faults) {
+    gWritesBeforeFailing = fault.goodWrites;
+    gSyncsBeforeFailing = fault.goodSyncs;
     WinnersFileCalls& calls = winnersFileCalls();
     calls.open = [](const char* p, int flags, mode_t mode) {
       if (std::string_view(p).find(".tmp.") != std::string_view::npos) return errno = EACCES, -1;
       return ::open(p, flags, mode);
     };
     calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
+      if (gWritesBeforeFailing < 0) return ::write(fd, data, size);
       if (gWritesBeforeFailing-- > 0) return ::write(fd, data, std::min<size_t>(size, 7));
-      if (gWritesBeforeFailing > -2) return errno = ENOSPC, -1;
-      return ::write(fd, data, size);  // the putting back
+      return errno = ENOSPC, -1;
     };
-    EXPECT_EQ(failureOf([&] { recordWinner(h.game, "Pekka"); }), "Disk full") << goodWrites;
+    calls.fsync = [](int fd) {
+      if (gSyncsBeforeFailing < 0 || gSyncsBeforeFailing-- > 0) return ::fsync(fd);
+      return errno = EIO, -1;
+    };
+    EXPECT_EQ(failureOf([&] { recordWinner(h.game, "Pekka"); }), "Disk full") << fault.what;
     winnersFileCalls() = realWinnersFileCalls();
-    EXPECT_EQ(read(), old) << goodWrites;
+    EXPECT_EQ(read(), old) << fault.what;
     EXPECT_EQ(files(), std::set<std::string>{"ruk.vek"});
   }
   winnersFileCalls().open = [](const char* p, int flags, mode_t mode) {
