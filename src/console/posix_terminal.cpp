@@ -226,8 +226,9 @@ int applyRawMode() {
   const termios raw = rawFrom(shared.saved);
   shared.onOutput = 1;  // the change waits for the output to drain
   int err = 0;
-  while (::tcsetattr(kInFd, TCSADRAIN, &raw) != 0 && (err = errno) == EINTR) {
-  }
+  do {
+    err = ::tcsetattr(kInFd, TCSADRAIN, &raw) == 0 ? 0 : errno;
+  } while (err == EINTR);
   shared.onOutput = 0;
   return err;
 }
