@@ -19,8 +19,9 @@ const VGA_THEME = {
 };
 // As the game's own: blinking cells shown, then hidden, for this long each.
 const BLINK_PHASE_MS = 500;
-// More than any player types ahead or pastes; beyond it keys are dropped rather than kept.
+// More than any player types ahead or pastes; beyond it input is dropped rather than kept.
 const MAX_PENDING_INPUT = 64 * 1024;
+const BELL = '\x07';
 
 const screenBox = document.getElementById('screen');
 const endBox = document.getElementById('end');
@@ -41,14 +42,24 @@ class PageSide {
     this.store = store;
     this.pending = [];
     this.pendingBytes = 0;
+    this.overflowed = false;  // the input waiting has lost bytes, and the player heard it
     this.wake = null;
     this.encoder = new TextEncoder();
     this.input = term.onData((data) => this.typed(this.encoder.encode(data)));
     this.binary = term.onBinary((data) => this.typed(Uint8Array.from(data, (c) => c.charCodeAt(0) & 0xff)));
   }
 
+  // A paste comes as one chunk: what fits is kept, cut where a character begins, and the rest
+  // is lost with one beep, as the game's own type-ahead does, until the game has caught up.
   typed(bytes) {
-    if (this.pendingBytes + bytes.length > MAX_PENDING_INPUT) return;
+    let room = MAX_PENDING_INPUT - this.pendingBytes;
+    if (bytes.length > room) {
+      while (room > 0 && (bytes[room] & 0xc0) === 0x80) room--;
+      bytes = bytes.subarray(0, room);
+      if (!this.overflowed) term.write(BELL);
+      this.overflowed = true;
+    }
+    if (!bytes.length) return;
     this.pending.push(bytes);
     this.pendingBytes += bytes.length;
     if (this.wake) this.wake();
@@ -74,6 +85,7 @@ class PageSide {
       if (n === head.length) this.pending.shift(); else this.pending[0] = head.subarray(n);
     }
     this.pendingBytes -= filled;
+    if (this.pendingBytes === 0) this.overflowed = false;
     return out;
   }
 

@@ -7,7 +7,7 @@ import { after, before, describe, it } from 'node:test';
 import { launch, serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
 import {
   SCENE_MS, VGA, blinkLooks, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
-  toMenu, waitFor, waitHighlight, waitText, winnersList,
+  WAIT_MS, toMenu, waitFor, waitHighlight, waitText, winnersList,
 } from './screen.mjs';
 
 const SUPPLIED = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa',
@@ -100,6 +100,29 @@ describe('the page in Chromium', () => {
       assert.equal(await page.evaluate(() => window.ruk.starts), 2);
       await page.waitForFunction(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
       await toMenu(page);
+      assert.deepEqual(page.errors, []);
+    });
+  });
+
+  it('a paste larger than the page holds: what fits reaches the game, with one beep a burst', { skip }, async () => {
+    await withBrowser(async (browser) => {
+      const page = await openGame(browser, url);
+      const bells = (n) => page.waitForFunction((n) => window.bells === n, { timeout: WAIT_MS, polling: 40 }, n);
+      // A key, then more than the page holds of a sequence that is no key, so that only the
+      // page can beep; a second paste before the game has read is the same burst.
+      await page.evaluate(() => {
+        window.bells = 0;
+        window.ruk.term.onBell(() => { window.bells += 1; });
+        window.noKeys = '\x1b[99~'.repeat(14_000);
+        window.ruk.term.input(`x${window.noKeys}`, true);
+        window.ruk.term.input(window.noKeys, true);
+      });
+      await waitFor(page, isMenu, 'the menu: the paste\'s first key reached the game', SCENE_MS);
+      await bells(1);
+      // Once the game has read it all, keys come through again, and the next overflow beeps.
+      await page.evaluate(() => window.ruk.term.input(`\x1b[B${window.noKeys}`, true));
+      await waitHighlight(page, 2);
+      await bells(2);
       assert.deepEqual(page.errors, []);
     });
   });
