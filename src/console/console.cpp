@@ -81,8 +81,7 @@ BlinkPhase Console::blinkPhase() {
   return (clock_.now() - *blinkSince_) / kBlinkPhase % 2 == 0 ? BlinkPhase::Shown : BlinkPhase::Hidden;
 }
 
-std::optional<Duration> Console::wakeTimeout(std::optional<Duration> deadline) const {
-  const Duration now = clock_.now();
+std::optional<Duration> Console::wakeTimeout(std::optional<Duration> deadline, Duration now) const {
   if (blinkSince_) {
     const Duration toggle = *blinkSince_ + ((now - *blinkSince_) / kBlinkPhase + 1) * kBlinkPhase;
     if (!deadline || toggle < *deadline) deadline = toggle;
@@ -187,7 +186,7 @@ Key Console::waitAnyKey() {
     present();
     std::optional<Duration> loneEscAt;
     if (decoder_.pending() && pendingSince_) loneEscAt = *pendingSince_ + kLoneEscTimeout;
-    pump(wakeTimeout(loneEscAt));
+    pump(wakeTimeout(loneEscAt, clock_.now()));
   }
 }
 
@@ -202,7 +201,7 @@ void Console::pause(std::string_view rest) {
   const Duration deadline = clock_.now() + pauseDuration(parseRest(rest));
   present();
   while (clock_.now() < deadline) {
-    pump(wakeTimeout(deadline));
+    pump(wakeTimeout(deadline, clock_.now()));
     present();
   }
 }
@@ -210,10 +209,12 @@ void Console::pause(std::string_view rest) {
 bool Console::idleUntil(Duration deadline) {
   present();
   for (Duration now = clock_.now(); now < deadline; now = clock_.now()) {
-    const std::optional<Duration> wait = wakeTimeout(deadline);
+    // The wait from the same reading of the clock, so a whole one is told from one that a
+    // blink toggle cut short on every clock.
+    const std::optional<Duration> wait = wakeTimeout(deadline, now);
     if (pump(wait)) return true;
-    // Woken early for a blink toggle: show it and wait on. Any other early wake ends the wait.
-    if (*wait >= deadline - now) return false;
+    // Woken for a blink toggle: show it and wait on. Any other early wake ends the wait.
+    if (*wait == deadline - now) return false;
     present();
   }
   return false;

@@ -61,8 +61,9 @@ class Console {
 
   // Sends what changed to the terminal; waits call it themselves.
   void present();
-  // Presents, then waits until `deadline` (on the clock) or input, whichever is first;
-  // input that comes is kept for readKey. True when input cut the wait short.
+  // Presents, then waits until `deadline` (on the clock), input, or another wake (a resize, a
+  // resume), whichever is first; input that comes is kept for readKey. True when input cut the
+  // wait short.
   bool idleUntil(Duration deadline);
   Duration now() { return clock_.now(); }
 
@@ -87,8 +88,9 @@ class Console {
   // Moves what the decoder has into the type-ahead, acting on Break and Suspend at once.
   void takeDecodedKeys();
   // How long a wait for input may block: until `deadline` (none: for good), or only until the
-  // next blink toggle while something blinks. Every wait wakes for the blink and nothing else.
-  std::optional<Duration> wakeTimeout(std::optional<Duration> deadline) const;
+  // next blink toggle while something blinks, counted from `now`. Every wait wakes for the blink
+  // and nothing else.
+  std::optional<Duration> wakeTimeout(std::optional<Duration> deadline, Duration now) const;
   BlinkPhase blinkPhase();
   bool nextKey(Key& key);
   // The next key of any kind, waiting as long as it takes.

@@ -101,6 +101,26 @@ TEST(Keys, EscThenAKeyLaterDuringAnyWaitAreTwoKeys) {
   }
 }
 
+// A wait woken by what is no input (a resize, a resume) ends, on the real clock as on the test
+// clock, so the caller looks again; only a blink toggle is waited past.
+TEST(Idle, AnEarlyWakeWithoutInputEndsTheWaitOnTheRealClock) {
+  struct WokenAtOnce : Terminal {
+    int reads = 0;
+    void write(std::string_view) override {}
+    std::string read(std::optional<Duration>) override {
+      if (++reads > 1) throw std::runtime_error("waited on after the wake");
+      return "";
+    }
+    TerminalSize size() override { return {}; }
+    bool takeRedrawRequest() override { return false; }
+    void suspend() override {}
+  } terminal;
+  SystemClock clock;
+  Console console(terminal, clock, ColorMode::Palette256);
+  EXPECT_FALSE(console.idleUntil(console.now() + std::chrono::hours(1)));
+  EXPECT_EQ(terminal.reads, 1);
+}
+
 TEST(TypeAhead, KeysBeyondTheBoundAreDroppedWithOneBeepPerBurst) {
   Harness h;
   const std::size_t bound = Console::kTypeAheadKeys;
