@@ -30,8 +30,13 @@ std::string_view valueOf(const Environment& env, std::string_view name) {
 bool linuxConsole(std::string_view term) { return term == "linux" || startsWith(term, "linux-"); }
 
 // Inside a multiplexer the emulators' variables describe the terminal outside it, which is
-// not the one the game talks to.
-bool multiplexer(std::string_view term) { return startsWith(term, "screen") || startsWith(term, "tmux"); }
+// not the one the game talks to. tmux and screen set TMUX and STY, which tell it also where
+// TERM was set to an emulator's name.
+bool insideMultiplexer(const Environment& env) {
+  const std::string_view term = valueOf(env, "TERM");
+  return startsWith(term, "screen") || startsWith(term, "tmux") || !valueOf(env, "TMUX").empty() ||
+         !valueOf(env, "STY").empty();
+}
 
 std::optional<int> leadingNumber(std::string_view text) {
   const auto digit = std::find_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -76,7 +81,7 @@ ColorMode colorModeFor(const Environment& env, const Terminfo* entry) {
   if (colorterm == "truecolor" || colorterm == "24bit") return ColorMode::TrueColor;
   ColorMode mode = term.find("256color") != std::string_view::npos ? ColorMode::Palette256 : ColorMode::Ansi16;
   if (entry) mode = std::max(mode, fromEntry(*entry));
-  if (!multiplexer(term)) mode = std::max(mode, fromEmulatorMarkers(env));
+  if (!insideMultiplexer(env)) mode = std::max(mode, fromEmulatorMarkers(env));
   return mode;
 }
 

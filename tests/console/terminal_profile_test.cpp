@@ -88,6 +88,11 @@ TEST(TerminalProfile, ColourModeFromTermItsEntryAndTheEnvironment) {
       {"tmux in kitty", {{"TERM", "tmux-256color"}, {"KITTY_WINDOW_ID", "1"}, {"TERM_PROGRAM", "tmux"}}, "tmux-256color",
        Palette256},
       {"screen in xterm", {{"TERM", "screen"}, {"XTERM_VERSION", "XTerm(379)"}}, "screen", Ansi16},
+      // tmux and screen also say so themselves, where TERM was set to an emulator's name.
+      {"tmux as xterm-256color in kitty", {{"TERM", "xterm-256color"}, {"TMUX", "/tmp/tmux-0/default,812,0"},
+       {"KITTY_WINDOW_ID", "1"}}, "xterm-256color", Palette256},
+      {"screen as xterm in VTE", {{"TERM", "xterm"}, {"STY", "4021.pts-1.host"}, {"VTE_VERSION", "7006"}}, "xterm",
+       Ansi16},
       // The Linux console's 16 colours are the VGA palette itself, whatever else is said.
       {"linux", {{"TERM", "linux"}}, "linux", Ansi16},
       {"linux with COLORTERM and markers", {{"TERM", "linux"}, {"COLORTERM", "truecolor"}, {"XTERM_VERSION", "XTerm(379)"}},
