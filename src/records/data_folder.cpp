@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string_view>
+#include <memory>
 #include <system_error>
 
 #include "records/fd.hpp"
+#include "records/new_file.hpp"
 
 #ifndef RUK_SUPPLIED_FROM_PROGRAM
 #define RUK_SUPPLIED_FROM_PROGRAM "../share/ruk/ruk.vek"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr mode_t kPrivateFolderMode = 0700;  // what the XDG rules ask of a folder they make
 constexpr mode_t kCopyMode = 0644;
-constexpr int kCopyNameTries = 100;
 constexpr size_t kChunkBytes = 4096;
 constexpr off_t kMaxSuppliedBytes = 1 << 20;  // ten names; anything near this is not ours
 
@@ -76,47 +76,18 @@ std::string readSupplied(const std::string& supplied) {
   }
 }
 
-// A new file of this process's own in `folder`, never one that was there (nor a symlink).
-std::string createCopyFile(int folder, const std::string& folderPath, int& fd) {
-  for (int n = 0; n < kCopyNameTries; ++n) {
-    std::string name = std::string(kWinnersFileName) + ".copy." + std::to_string(::getpid()) + "." +
-                       std::to_string(n);
-    fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyMode);
-    if (fd >= 0) return name;
-    if (errno != EEXIST) break;
-  }
-  fail("cannot make the winners file in", folderPath, errno);
-}
-
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  return 0;
-}
-
-// Writes the copy to a file of its own and links it in as "ruk.vek" only once it is whole.
-void copyInto(int folder, const std::string& folderPath, const std::string& bytes) {
-  const std::string target = folderPath + "/" + kWinnersFileName;
-  int raw = -1;
-  const std::string name = createCopyFile(folder, folderPath, raw);
-  Fd copy(raw);
-  int error = writeAll(copy.get(), bytes);
-  if (error == 0 && ::fsync(copy.get()) != 0) error = errno;
-  if (copy.close() != 0 && error == 0) error = errno;
-  // A game started at the same moment may have linked its copy first: that one stands. Where
-  // the file system has no hard links, the copy is renamed into place instead.
-  if (error == 0 && ::linkat(folder, name.c_str(), folder, kWinnersFileName, 0) != 0 && errno != EEXIST &&
-      ::renameat(folder, name.c_str(), folder, kWinnersFileName) != 0) {
-    error = errno;
-  }
-  ::unlinkat(folder, name.c_str(), 0);  // the name of a copy that was linked or not used
-  if (error != 0) fail("cannot make the winners file", target, error);
-  ::fsync(folder);
+// Writes the copy to a new file of its own beside "ruk.vek" and links it in only once it is
+// whole. A game started at the same moment may have linked its copy first: that one stands.
+void copyInto(const std::string& folder, const std::string& bytes) {
+  const std::string target = folder + "/" + kWinnersFileName;
+  int error = 0;
+  const std::unique_ptr<NewFile> copy = NewFile::create(target, kCopyMode, error);
+  if (!copy) fail("cannot make the winners file in", folder, error);
+  error = copy->write(bytes);
+  if (error == 0) error = copy->syncAndClose();
+  if (error == 0) error = copy->placeUnlessThere(target);
+  if (error != 0 && error != EEXIST) fail("cannot make the winners file", target, error);
+  syncFolder(folder);
 }
 
 }  // namespace
@@ -147,7 +118,7 @@ void prepareDataFolder(const std::string& folder, const std::string& supplied) {
   }
   if (::fstatat(dir.get(), kWinnersFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) return;
   if (errno != ENOENT) fail("cannot look at", folder + "/" + kWinnersFileName, errno);
-  copyInto(dir.get(), folder, readSupplied(supplied));
+  copyInto(folder, readSupplied(supplied));
 }
 
 WinnersPlace winnersPlace() {

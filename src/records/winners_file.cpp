@@ -13,15 +13,14 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "console/failure.hpp"
 #include "records/fd.hpp"
+#include "records/new_file.hpp"
 
 namespace ruk {
 
@@ -32,11 +31,9 @@ constexpr char kQuote = '"';
 constexpr char kApostrophe = '\'';
 constexpr char kTab = '\t';
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kTempInfix = ".tmp.";
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kAnyWriteBit = 0222;
-constexpr int kTempNameTries = 100;
 constexpr size_t kReadChunkBytes = 4096;
 // A name is typed in at most 255 characters; an item far longer is a damaged or planted file, and
 // keeping it whole would let one file take all memory. Its bytes beyond this are dropped, as NUL
@@ -237,11 +234,6 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string nameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // ---- Loading ----
 
 class FileBytes : public ByteSource {
@@ -384,21 +376,8 @@ class WinnersLock {
 
 // ---- Temporary files ----
 
-// "ruk.vek.tmp.<pid>.<random>": the pid tells whether the game that made one still runs, the
-// random part that no one can know the name beforehand.
-std::string tempPrefix(const std::string& target) { return nameOf(target) + std::string(kTempInfix); }
-
-std::string randomPart() {
-  static std::random_device device;
-  static std::mt19937_64 generator(
-      (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ static_cast<std::uint64_t>(::getpid()));
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-  return text;
-}
-
-// Left by a game that no longer runs (killed in the middle of a save, say): removed under the
-// lock, when no other game can be saving into the folder.
+// Left by a game that no longer runs (killed in the middle of a save, or of the data folder's
+// first copy, say): removed under the lock, when no other game can be saving into the folder.
 void removeStaleTempFiles(const std::string& target) {
   const std::string folder = directoryOf(target);
   const std::string prefix = tempPrefix(target);
@@ -416,89 +395,34 @@ void removeStaleTempFiles(const std::string& target) {
   }
 }
 
-// The new file beside the target; removed again unless it was renamed into place.
-class TempFile {
- public:
-  // Nothing when the folder may not be written in (then only an in-place rewrite can save).
-  static std::unique_ptr<TempFile> create(const std::string& target, const TargetInfo& info) {
-    const std::string stem = directoryOf(target) + "/" + tempPrefix(target) + std::to_string(::getpid()) + ".";
-    for (int tries = 0; tries < kTempNameTries; ++tries) {
-      const std::string path = stem + randomPart();
-      // Exclusive and never through a link: a name planted first is passed over.
-      const int fd = winnersFileCalls().open(
-          path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, info.mode);
-      if (fd >= 0) return std::unique_ptr<TempFile>(new TempFile(path, fd, info));
-      const int err = errno;
-      if ((err == EACCES || err == EPERM) && info.exists) return nullptr;
-      if (err != EEXIST) throw Failure(saveMessage(err), winners_location::kSaveCreate);
-    }
-    throw Failure(kTooManyFiles, winners_location::kSaveCreate);
+// The umask must not narrow an existing file's mode, and a save by root must not take the
+// file away from its owner. Both best-effort: the winners are safe either way.
+void keepOwnership(int fd, const TargetInfo& info) {
+  if (!info.exists) return;
+  (void)::fchmod(fd, info.mode);
+  if (info.owner != ::geteuid() || info.group != ::getegid()) (void)::fchown(fd, info.owner, info.group);
+}
+
+// The new file beside the target. Nothing when the folder may not be written in (then only an
+// in-place rewrite can save).
+std::unique_ptr<NewFile> createTemp(const std::string& target, const TargetInfo& info) {
+  int err = 0;
+  std::unique_ptr<NewFile> temp = NewFile::create(target, info.mode, err);
+  if (temp) {
+    keepOwnership(temp->fd(), info);
+    return temp;
   }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    fd_.reset();
-    if (!renamed_) ::unlink(path_.c_str());
-  }
+  if ((err == EACCES || err == EPERM) && info.exists) return nullptr;
+  throw Failure(saveMessage(err), winners_location::kSaveCreate);  // EEXIST: no free name
+}
 
-  void write(std::string_view bytes) { writeAll(fd_->get(), bytes); }
+// An error, or no progress at all: the bytes do not reach the disk.
+void writeOrFail(int fd, std::string_view bytes) {
+  if (writeAll(fd, bytes) != 0) throw Failure(kDiskFull, winners_location::kSaveWrite);
+}
 
-  void syncAndClose() {
-    syncFile(fd_->get());
-    // Network file systems may report a failed write only now.
-    if (fd_->close() != 0) throw Failure(kDiskFull, winners_location::kSaveSync);
-  }
-
-  void renameOver(const std::string& target) {
-    if (winnersFileCalls().rename(path_.c_str(), target.c_str()) != 0) {
-      const int err = errno;
-      throw Failure(saveMessage(err), winners_location::kSaveRename);
-    }
-    renamed_ = true;
-  }
-
-  static void writeAll(int fd, std::string_view bytes) {
-    const WinnersFileCalls& calls = winnersFileCalls();
-    while (!bytes.empty()) {
-      const ssize_t n = calls.write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      // An error, or no progress at all: the bytes do not reach the disk.
-      if (n <= 0) throw Failure(kDiskFull, winners_location::kSaveWrite);
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-  }
-
-  static void syncFile(int fd) {
-    if (winnersFileCalls().fsync(fd) != 0) {
-      const int err = errno;
-      if (err != EINVAL) throw Failure(kDiskFull, winners_location::kSaveSync);  // EINVAL: no sync here
-    }
-  }
-
- private:
-  TempFile(std::string path, int fd, const TargetInfo& info) : path_(std::move(path)), fd_(std::make_unique<Fd>(fd)) {
-    keepOwnership(info);
-  }
-
-  // The umask must not narrow an existing file's mode, and a save by root must not take the
-  // file away from its owner. Both best-effort: the winners are safe either way.
-  void keepOwnership(const TargetInfo& info) {
-    if (!info.exists) return;
-    (void)::fchmod(fd_->get(), info.mode);
-    if (info.owner != ::geteuid() || info.group != ::getegid()) {
-      (void)::fchown(fd_->get(), info.owner, info.group);
-    }
-  }
-
-  std::string path_;
-  std::unique_ptr<Fd> fd_;
-  bool renamed_ = false;
-};
-
-// Makes the rename itself survive a power cut; best-effort.
-void syncDirectory(const std::string& directory) {
-  Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) (void)::fsync(dir.get());
+void syncOrFail(int fd) {
+  if (syncFile(fd) != 0) throw Failure(kDiskFull, winners_location::kSaveSync);
 }
 
 // ---- Rewriting in place ----
@@ -523,22 +447,19 @@ std::string readPrefix(int fd, size_t size) {
 void writeAt0AndCut(int fd, std::string_view bytes) {
   const WinnersFileCalls& calls = winnersFileCalls();
   if (calls.lseek(fd, 0, SEEK_SET) != 0) throw Failure(kDiskFull, winners_location::kSaveInPlace);
-  TempFile::writeAll(fd, bytes);
-  TempFile::syncFile(fd);
+  writeOrFail(fd, bytes);
+  syncOrFail(fd);
   if (calls.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) throw Failure(kDiskFull, winners_location::kSaveInPlace);
-  TempFile::syncFile(fd);
+  syncOrFail(fd);
 }
 
 // Best-effort: the first failure is the one to report. The length is set back whatever
 // happened, since the cut may already have been made.
 void putBack(int fd, std::string_view old, off_t oldSize) {
   const WinnersFileCalls& calls = winnersFileCalls();
-  try {
-    if (calls.lseek(fd, 0, SEEK_SET) == 0) TempFile::writeAll(fd, old);
-  } catch (const Failure&) {
-  }
+  if (calls.lseek(fd, 0, SEEK_SET) == 0) (void)writeAll(fd, old);
   (void)calls.ftruncate(fd, oldSize);
-  (void)calls.fsync(fd);
+  (void)syncFile(fd);
 }
 
 // A folder the player may not write in, a "ruk.vek" there that they may: the plain rewrite the
@@ -570,15 +491,15 @@ void saveLocked(const Game& game, const std::string& target) {
   const std::string bytes = formatWinners(game.winners);
   const TargetInfo info = checkTarget(target);
   removeStaleTempFiles(target);
-  const std::unique_ptr<TempFile> temp = TempFile::create(target, info);
+  const std::unique_ptr<NewFile> temp = createTemp(target, info);
   if (!temp) {
     rewriteInPlace(target, bytes);
     return;
   }
-  temp->write(bytes);
-  temp->syncAndClose();
-  temp->renameOver(target);
-  syncDirectory(directoryOf(target));
+  writeOrFail(temp->fd(), bytes);
+  if (temp->syncAndClose() != 0) throw Failure(kDiskFull, winners_location::kSaveSync);
+  if (const int err = temp->replace(target)) throw Failure(saveMessage(err), winners_location::kSaveRename);
+  syncFolder(directoryOf(target));
 }
 
 int openFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }

@@ -47,8 +47,9 @@ void saveWinners(Game& game);
 // the wait as "Permission denied".
 void recordWinner(Game& game, std::string_view name);
 
-// The system calls the winners file makes. Tests swap single entries to make a call fail with
-// a chosen errno, since as root the real calls refuse almost nothing.
+// The system calls the winners file makes, and the data folder's first copy of it. Tests swap
+// single entries to make a call fail with a chosen errno, since as root the real calls refuse
+// almost nothing.
 struct WinnersFileCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buffer, size_t size);

@@ -14,6 +14,9 @@
 #include <set>
 #include <string>
 
+#include "records/winners_file.hpp"
+#include "support/harness.hpp"
+
 namespace ruk {
 namespace {
 
@@ -137,6 +140,30 @@ TEST_F(PrepareDataFolder, ACopyThatCannotBeWrittenWholeLeavesNothing) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 the error names no path, 12 other error, 13 copied";
   EXPECT_TRUE(names(folder_).empty());
+}
+
+// A game killed in the middle of the first copy leaves its half copy under a temporary name of
+// the winners file's, which the next save in the folder removes.
+TEST_F(PrepareDataFolder, AHalfCopyLeftByAKilledGameGoesAtTheNextSave) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    winnersFileCalls().write = [](int, const void*, size_t) -> ssize_t { return ::raise(SIGKILL); };
+    prepareDataFolder(folder_, supplied_);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the copy was written without the calls";
+  const std::set<std::string> left = names(folder_);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left.begin()->starts_with("ruk.vek.tmp.")) << *left.begin();
+
+  prepareDataFolder(folder_, supplied_);
+  test::Harness h;
+  h.game.winnersPath = target();
+  recordWinner(h.game, "Pekka");
+  EXPECT_EQ(names(folder_), std::set<std::string>{"ruk.vek"});
 }
 
 TEST_F(PrepareDataFolder, RefusesAFolderOfAnotherUser) {
