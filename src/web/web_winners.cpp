@@ -38,8 +38,9 @@ EM_ASYNC_JS(int, ruk_store_push, (const char* path), {
   }
 });
 
-EM_ASYNC_JS(int, ruk_store_lock, (int milliseconds), {
-  return (await Module.rukPage.lockWinners(milliseconds)) ? 0 : -1;
+// Takes the lock if it is free, without waiting; 0 when taken.
+EM_ASYNC_JS(int, ruk_store_try_lock, (), {
+  return (await Module.rukPage.lockWinners(0)) ? 0 : -1;
 });
 
 EM_JS(void, ruk_store_unlock, (), { Module.rukPage.unlockWinners(); });
@@ -47,9 +48,6 @@ EM_JS(void, ruk_store_unlock, (), { Module.rukPage.unlockWinners(); });
 namespace ruk {
 
 namespace {
-
-// A tab holds the lock for a few milliseconds; one that holds it this long has hung.
-constexpr int kLockWaitMilliseconds = 10'000;
 
 // Built into the module beside the game, as the installed game has it beside the binary.
 constexpr const char* kSuppliedFile = "/usr/share/ruk/ruk.vek";
@@ -75,14 +73,14 @@ int renameStored(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
-// Where the game locks the winners file, every tab of the site takes the browser's lock; with
-// LOCK_NB only if it is free, so the game's own wait goes on reading keys.
+// Where the game locks the winners file, every tab of the site takes the browser's lock, only
+// if it is free: the game asks with LOCK_NB and waits itself, reading keys between tries.
 int lockInBrowser(int /*fd*/, int operation) {
   if (operation & LOCK_UN) {
     ruk_store_unlock();
     return 0;
   }
-  if (ruk_store_lock((operation & LOCK_NB) ? 0 : kLockWaitMilliseconds) != 0) {
+  if (ruk_store_try_lock() != 0) {
     errno = EWOULDBLOCK;
     return -1;
   }
