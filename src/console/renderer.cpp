@@ -738,6 +738,8 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
     for (int c = 1; c <= kCols; ++c) want[(r - 1) * kCols + c - 1] = lookOf(screen.at(r, c), phase);
   }
   RenderPass pass(*this, out, want);
+  // Every clear of the screen goes out as an erase, which also wipes the pixel slivers some
+  // emulators leave beside block glyphs.
   if (!valid_ || screen.clears() != clearsSeen_) pass.eraseScreen();
   valid_ = true;
   clearsSeen_ = screen.clears();

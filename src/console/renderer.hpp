@@ -81,9 +81,6 @@ class Renderer {
   static constexpr int kStyleUnknown = -2;  // after a resize or a resume: the look is sent again
   static constexpr int kOwnStyle = -1;
 
-  // Erases the whole screen before the cells are drawn: always after a clear of the screen,
-  // which also wipes the pixel slivers some emulators leave beside block glyphs.
-  void eraseScreen(std::string& out, const std::array<CellLook, kRows * kCols>& want);
   void styleCursor(std::string& out, const CursorState& cursor);
 
   TerminalProfile profile_;
