@@ -190,7 +190,7 @@ constexpr SignalRole kSignalRoles[] = {
 termios rawFrom(const termios& cooked) {
   termios raw = cooked;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  // The renderer positions every run itself and never sends a line feed.
+  // The renderer moves the cursor with LF, BS and CR too: a line feed must stay one, never CR LF.
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
