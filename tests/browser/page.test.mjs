@@ -88,8 +88,8 @@ describe('the page in Chromium', () => {
       await press(page, 'Control+c');
       await waitText(page, 5, 39, 'Pekka*Break*');
       const s = await waitText(page, 6, 1, 'Hit any key to return to system');
-      assert.ok(await stays(page, () => true, 400));
-      assert.equal(await page.evaluate(() => window.ruk.state), 'running', 'ended before the key');
+      const waiting = async (now) => now.join('\n') === s.join('\n') && await page.evaluate(() => window.ruk.state) === 'running';
+      assert.ok(await stays(page, waiting, 400), 'the report changed or ended before the key');
       await endReport(page);
       assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true });
       assert.deepEqual((await rows(page)).slice(0, 6), s.slice(0, 6), 'the last screen stayed');

@@ -71,11 +71,11 @@ export function waitText(page, row, col, text, ms = WAIT_MS) {
   return waitFor(page, (s) => textAt(s, row, col, text.length) === text, `"${text}" at ${row},${col}`, ms);
 }
 
-// Holds while `test(rows)` keeps holding for `ms`.
+// Holds while `test(rows)` (which may be async) keeps holding for `ms`.
 export async function stays(page, test, ms) {
   const deadline = Date.now() + ms;
   while (Date.now() < deadline) {
-    if (!test(await rows(page))) return false;
+    if (!(await test(await rows(page)))) return false;
     await new Promise((r) => setTimeout(r, 40));
   }
   return true;
