@@ -674,32 +674,13 @@ TEST_F(WinnersFileTest, ALockHeldForAMomentIsWaitedFor) {
   write(lines(0, 10));
   LockHolder holder(dir);
   ASSERT_TRUE(holder.held());
-  const fs::path winners = path;
-  int started[2];
-  ASSERT_EQ(::pipe(started), 0);
-  const pid_t game = ::fork();
-  if (game == 0) {
-    ::close(started[0]);
-    ::alarm(20);
-    (void)!::write(started[1], "s", 1);
-    RealTimeGame g(winners);
-    try {
-      recordWinner(g.game, "Pekka");
-      ::_exit(0);
-    } catch (...) {
-      ::_exit(1);
-    }
-  }
-  ::close(started[1]);
-  char byte;
-  ASSERT_EQ(::read(started[0], &byte, 1), 1);
-  ::close(started[0]);
-  std::this_thread::sleep_for(300ms);  // the game waits meanwhile (or has not reached the lock yet)
-  EXPECT_EQ(read(), lines(0, 10)) << "nothing saved while the lock is held";
-  holder.release();
-  int status = 0;
-  ASSERT_EQ(::waitpid(game, &status, 0), game);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  h.term.at(500ms, [&] {
+    EXPECT_EQ(read(), lines(0, 10)) << "nothing saved while the lock is held";
+    holder.release();
+  });
+  recordWinner(h.game, "Pekka");
+  EXPECT_GE(h.clock.now(), 500ms) << "the record did not wait for the lock";
+  EXPECT_LT(h.clock.now(), 600ms) << "the lock was not taken soon after it was given back";
   EXPECT_EQ(read(), "Pekka\r\n" + lines(0, 9));
 }
 
