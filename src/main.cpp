@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     ruk::WinnersPlace place;
     if (auto status = startUp(argc, argv, place)) return *status;
     const ruk::TerminalProfile profile = ruk::detectProfile(ruk::processEnvironment());
-    ruk::PosixTerminal terminal(profile);
+    ruk::PosixTerminal terminal;
     ruk::SystemClock clock;
     ruk::Console console(terminal, clock, profile);
     ruk::Game game(console);
