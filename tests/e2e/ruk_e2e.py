@@ -807,16 +807,20 @@ def case_options(a):
     r = run_plain(a.ruk, "--help")
     out = r.stdout.decode()
     check(r.returncode == 0 and not r.stderr, "--help: status %d, stderr %r" % (r.returncode, r.stderr))
-    check(out.startswith("Usage: ruk [--help | --version]\n"), "--help begins %r" % out[:60])
-    for piece in ["--version", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from"]:
+    check(out.startswith("Usage: ruk [-h | --help | --version]\n"), "--help begins %r" % out[:60])
+    for piece in ["--version", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from",
+                  "winners list waits for Enter", "coming games for\na or A"]:
         check(piece in out, "--help says nothing of %r:\n%s" % (piece, out))
+    check("any other screen" not in out.lower(), "--help still says every other screen takes any key")
+    r = run_plain(a.ruk, "-h")
+    check(r.returncode == 0 and r.stdout.decode() == out and not r.stderr, "-h is not --help: %r" % r.stdout[:80])
     r = run_plain(a.ruk, "--version")
     check(r.returncode == 0 and r.stdout.decode() == "ruk %s\n" % a.version and not r.stderr,
           "--version: status %d, %r %r" % (r.returncode, r.stdout, r.stderr))
-    for args in [["--bogus"], ["-h"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"]]:
+    for args in [["--bogus"], ["-x"], ["-h", "--help"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"]]:
         r = run_plain(a.ruk, *args)
         err = r.stderr.decode()
-        check(r.returncode == 2 and not r.stdout and "Usage: ruk [--help | --version]" in err,
+        check(r.returncode == 2 and not r.stdout and "Usage: ruk [-h | --help | --version]" in err,
               "%r: status %d, stdout %r, stderr %r" % (args, r.returncode, r.stdout, err))
         check("\x1b" not in err, "%r: a control byte reached stderr: %r" % (args, err))
     with open("/dev/full", "w") as full:
@@ -988,6 +992,54 @@ def case_package(a):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def run_in_terminal(ruk, env, cwd):
+    """ruk with a pseudo-terminal as its input and output, standard error to a pipe; what it
+    wrote to standard error and its status. For what it prints before it takes the terminal."""
+    master, slave = os.openpty()
+    try:
+        r = subprocess.run([ruk], stdin=slave, stdout=slave, stderr=subprocess.PIPE, env=env, cwd=cwd, timeout=10)
+    finally:
+        os.close(slave)
+        os.close(master)
+    return r.returncode, r.stderr
+
+
+def case_hostile_env(a):
+    """Paths from the environment reach the terminal escaped, as arguments do: XDG_DATA_HOME and
+    HOME holding escape sequences, in --help of the installed game and in its data-folder error."""
+    check(a.build, "--build is needed")
+    work = tempfile.mkdtemp(prefix="ruk-hostile-env-")
+    try:
+        prefix, start = os.path.join(work, "prefix"), os.path.join(work, "start")
+        os.mkdir(start)
+        r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
+        ruk = os.path.join(prefix, "bin/ruk")
+        hostile = "\x1b]0;pwned\x07\x1b]52;c;eA==\x07\x1b[2J"
+        shown = "\\x1b]0;pwned\\x07\\x1b]52;c;eA==\\x07\\x1b[2J"
+        base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm", "LANG": "C.UTF-8"}
+        # Under /proc no folder can be made, by root neither: the data folder's setup fails.
+        for name, value in [("XDG_DATA_HOME", "/proc/" + hostile), ("HOME", "/proc/" + hostile)]:
+            env = dict(base, **{name: value})
+            if name == "HOME":
+                env.pop("XDG_DATA_HOME", None)
+            r = subprocess.run([ruk, "--help"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=env, cwd=start, timeout=10)
+            out = r.stdout.decode(errors="replace")
+            check(r.returncode == 0, "--help with a hostile %s: status %d" % (name, r.returncode))
+            check("\x1b" not in out and "\x07" not in out, "--help sent raw bytes of %s: %r" % (name, out))
+            check(shown in out, "--help does not show %s escaped:\n%s" % (name, out))
+            rc, err = run_in_terminal(ruk, env, start)
+            err = err.decode(errors="replace")
+            check(rc == 1 and err.startswith("ruk: cannot make the folder /proc/"),
+                  "the data-folder error with a hostile %s: status %d, %r" % (name, rc, err))
+            check("\x1b" not in err and "\x07" not in err, "the data-folder error sent raw bytes: %r" % err)
+            check(shown in err, "the data-folder error does not show %s escaped: %r" % (name, err))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 CASES = {
     "title_menu": case_title_menu,
     "menu_keys": case_menu_keys,
@@ -1007,6 +1059,7 @@ CASES = {
     "small_window": case_small_window,
     "suspend": case_suspend,
     "install": case_install,
+    "hostile_env": case_hostile_env,
     "manual": case_manual,
     "options": case_options,
     "package": case_package,
@@ -1026,7 +1079,7 @@ def main():
     ap.add_argument("--version")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
-    if a.case not in ("install", "manual", "package"):
+    if a.case not in ("install", "manual", "package", "hostile_env"):
         if not shutil.which("tmux"):
             print("tmux is not installed (apt-get install tmux)")
             return 1
