@@ -119,6 +119,7 @@ class Console {
   bool finished_ = false;   // the last screen: blink goes out as the terminal's attribute
   std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
+  std::string restoreBytes_{kBaseRestore};  // what the terminal was last told a way out sends
   std::optional<Duration> pendingSince_;
   // A poll this soon after a wait that heard nothing would hear nothing too.
   static constexpr Duration kFreshQuiet = std::chrono::milliseconds(1);

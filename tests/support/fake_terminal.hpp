@@ -64,12 +64,14 @@ class FakeTerminal : public Terminal {
   }
   bool takeRedrawRequest() override;
   void suspend() override { ++suspends; }
+  void setRestoreBytes(std::string_view bytes) override { restoreBytes = bytes; }
 
   std::string output;                // every byte written
   int writes = 0;                    // write calls
   int reads = 0;                     // read calls: each is one wake of the program
   int suspends = 0;
   int sizeQueries = 0;               // size calls: each is an ioctl on a real terminal
+  std::string restoreBytes;          // what the console asked every way out to send, set last
   Duration horizon = std::chrono::minutes(30);  // an animated screen left alone ends here
 
  private:
