@@ -667,6 +667,107 @@ def held_lock_case(how):
     return run
 
 
+# Ctrl+C and SIGTERM must act within this while the winners file is read, however long it is.
+HUGE_FILE_BOUND = 1.0
+TIB, GIB = 1 << 40, 1 << 30
+
+
+def lock_is_free(folder):
+    fd = os.open(folder, os.O_RDONLY)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except BlockingIOError:
+        return False
+    finally:
+        os.close(fd)
+
+
+def reading_position(pid, path):
+    """How far ruk has read `path`; None while it does not have it open."""
+    fd_dir = "/proc/%d/fd" % pid
+    try:
+        for fd in os.listdir(fd_dir):
+            if os.readlink(os.path.join(fd_dir, fd)) == path:
+                with open("/proc/%d/fdinfo/%s" % (pid, fd)) as f:
+                    return int(f.readline().split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def wait_reading(p, pid, path):
+    p.wait_for(lambda pos: pos, "ruk reading %s" % path, source=lambda: reading_position(pid, path))
+
+
+def write_no_separators(path, size):
+    """`size` bytes of one item with no separator, written out (no holes), as cheaply as it goes."""
+    block = b"A" * (64 << 20)
+    with open(path, "wb") as f:
+        for _ in range(size // len(block)):
+            f.write(block)
+
+
+def timed(what, wait):
+    started = time.monotonic()
+    result = wait()
+    print("%s: %.3f s" % (what, time.monotonic() - started))
+    return result
+
+
+def case_huge_winners_file(a):
+    """A winners file far too long to read: a terabyte of holes (sparse) reports "Input past end
+    of file" at once; during the load of 4 GiB without a separator Ctrl+C gives the report and
+    SIGTERM ends the game, each at once. The folder's lock is free while the report stands, the
+    file stays as it was, the terminal is restored."""
+    with Pane(a.ruk) as p:
+        vek = p.path("ruk.vek")
+        with open(vek, "wb") as f:
+            f.truncate(TIB)
+        check(os.stat(vek).st_blocks == 0, "the terabyte file is not sparse here")
+        to_menu(p)
+        play_to_victory(p)
+        p.type("y")
+        timed("a terabyte of holes to its report", lambda: p.wait_anywhere(
+            r"^Input past end of file in module RUK      at address [0-9A-F]{4}:[0-9A-F]{4}\s*$", HUGE_FILE_BOUND))
+        p.wait_anywhere(r"^Hit any key to return to system")
+        check(lock_is_free(p.dir), "the lock is held while the report stands")
+        check(p.end_report() == 0, "exit status after the report")
+        check(os.stat(vek).st_size == TIB and os.stat(vek).st_blocks == 0, "the terabyte file changed")
+        p.check_restored()
+        os.remove(vek)
+
+        if shutil.disk_usage(p.dir).free < 6 * GIB:
+            print("skipped: the 4 GiB file needs 6 GiB free beside it")
+            return SKIPPED
+        write_no_separators(vek, 4 * GIB)
+        os.remove(p.path("rc.txt"))
+        to_menu(p)
+        play_to_victory(p)
+        pid = p.pid()
+        p.type("y")
+        wait_reading(p, pid, vek)
+        p.keys("C-c")
+        timed("Ctrl+C in the load of 4 GiB to *Break*", lambda: p.wait_anywhere(r"\*Break\*", HUGE_FILE_BOUND))
+        p.wait_anywhere(r"^Hit any key to return to system")
+        check(lock_is_free(p.dir), "the lock is held while the report stands")
+        check(p.end_report() == 0, "exit status after the break")
+        check(os.stat(vek).st_size == 4 * GIB, "the 4 GiB file changed")
+        p.check_restored()
+
+        os.remove(p.path("rc.txt"))
+        to_menu(p)
+        pid = p.pid()
+        choose(p, 4)
+        wait_reading(p, pid, vek)
+        os.kill(pid, signal.SIGTERM)
+        timed("SIGTERM in the load of 4 GiB to the end", lambda: p.wait_for(
+            lambda s: os.path.exists(p.path("rc.txt")), "ruk to end", HUGE_FILE_BOUND))
+        rc = p.wait_exit()
+        check(rc == 128 + signal.SIGTERM, "exit status %d after SIGTERM in the load" % rc)
+        p.check_restored()
+
+
 def case_no_winners_file(a):
     with Pane(a.ruk) as p:
         to_menu(p)
@@ -974,6 +1075,7 @@ CASES = {
     "match": case_match,
     "disk_full": case_disk_full,
     "no_winners_file": case_no_winners_file,
+    "huge_winners_file": case_huge_winners_file,
     "held_lock_break": held_lock_case("break"),
     "held_lock_sigterm": held_lock_case("sigterm"),
     "break_in_name": case_break_in_name,
