@@ -939,31 +939,38 @@ def case_options(a):
 
 
 def case_install(a):
-    """The installed game from an empty folder shows the supplied winners, records a match in
-    the player's data folder and shows that winner from another empty folder; a folder with a
-    "ruk.vek" of its own keeps its own. The start folders stay as they were."""
+    """Installed into the player's ~/.local, where the supplied winners file and the data folder
+    share one folder: the game from an empty folder shows the supplied winners, records a match
+    in the player's data folder and shows that winner from another empty folder; installing
+    again keeps it; a folder with a "ruk.vek" of its own keeps its own. The start folders stay
+    as they were."""
     check(a.build and a.source, "--build and --source are needed")
     work = tempfile.mkdtemp(prefix="ruk-install-")
     try:
-        prefix, home = os.path.join(work, "prefix"), os.path.join(work, "home")
+        home = os.path.join(work, "home")
+        prefix = os.path.join(home, ".local")
         starts = [os.path.join(work, n) for n in ("start1", "start2", "start3")]
         for d in [home] + starts:
             os.mkdir(d)
-        r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
-        check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
-        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md"]:
+
+        def install():
+            r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+            check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
+        install()
+        supplied_path = os.path.join(prefix, "share/ruk/supplied-winners.vek")
+        for rel in ["bin/ruk", "share/ruk/supplied-winners.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md"]:
             check(os.path.isfile(os.path.join(prefix, rel)), "not installed: " + rel)
         supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
-        check(read_bytes(os.path.join(prefix, "share/ruk/ruk.vek")) == supplied, "installed ruk.vek differs")
+        check(read_bytes(supplied_path) == supplied, "installed supplied-winners.vek differs")
         check(read_bytes(os.path.join(prefix, "share/man/man6/ruk.6")) == read_bytes(os.path.join(a.source, "doc/ruk.6")),
               "installed ruk.6 differs from doc/ruk.6")
         ruk = os.path.join(prefix, "bin/ruk")
         data = os.path.join(home, ".local/share/ruk/ruk.vek")
         told = run_plain(ruk, "--help", home=home).stdout.decode()
-        check("%s, made on first start from\n  %s.\n" % (data, os.path.join(prefix, "share/ruk/ruk.vek")) in told,
+        check("%s, made on first start from\n  %s.\n" % (data, supplied_path) in told,
               "--help of the installed game does not name the data folder:\n" + told)
-        check(not os.path.exists(os.path.join(home, ".local")), "--help made the data folder")
+        check(not os.path.exists(data), "--help made the data file")
         names = winners_lines(supplied)
         after = ["Pöllö"] + names[:9]
 
@@ -979,6 +986,9 @@ def case_install(a):
             p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
             p.quit_by_break()
         check(winners_lines(read_bytes(data)) == after, "data folder after the match: %r" % read_bytes(data))
+        recorded = read_bytes(data)
+        install()
+        check(read_bytes(data) == recorded, "installing again changed the recorded winners: %r" % read_bytes(data))
 
         with Pane(ruk, {"HOME": home}) as p:
             to_menu(p, cwd=starts[1])
@@ -1017,8 +1027,10 @@ def case_manual(a):
 
 
 def case_package(a):
-    """The Debian package: its fields and files, and the game unpacked from it to the title
-    screen, with its winners in the player's data folder."""
+    """The Debian package: its fields and files, and the game installed from it (by dpkg, into
+    a root and a package database of the test's own) recording a winner in the player's data
+    folder; installing the package again keeps it. The data folder here is the package's own
+    share folder (XDG_DATA_HOME=/usr/share), so the supplied file stands beside the player's."""
     if not shutil.which("dpkg-deb"):
         print("skipped: not a Debian system (no dpkg-deb)")
         return SKIPPED
@@ -1046,21 +1058,50 @@ def case_package(a):
         listing = subprocess.run(["dpkg-deb", "-c", deb], stdout=subprocess.PIPE, check=True).stdout.decode()
         files = sorted(line.split()[-1] for line in listing.splitlines() if line.startswith("-"))
         check(files == ["./usr/games/ruk", "./usr/share/doc/ruk/README.md", "./usr/share/man/man6/ruk.6.gz",
-                        "./usr/share/ruk/ruk.vek"], "package files: %s" % files)
+                        "./usr/share/ruk/supplied-winners.vek"], "package files: %s" % files)
         check("./usr/bin/" not in listing, "package holds /usr/bin:\n" + listing)
 
-        subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=30)
+        admin = os.path.join(root, "var/lib/dpkg")
+        for d in ("info", "updates"):
+            os.makedirs(os.path.join(admin, d))
+        open(os.path.join(admin, "status"), "w").close()
+
+        def dpkg_install():
+            # The runtime libraries are not in this database: the test's root uses the system's.
+            r = subprocess.run(["dpkg", "--root=" + root, "--log=" + os.path.join(work, "dpkg.log"),
+                                "--force-depends", "--force-not-root", "-i", deb],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+            check(r.returncode == 0, "dpkg -i failed:\n" + r.stdout.decode(errors="replace"))
+        dpkg_install()
         supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
-        check(read_bytes(os.path.join(root, "usr/share/ruk/ruk.vek")) == supplied, "packed ruk.vek differs")
+        supplied_path = os.path.join(root, "usr/share/ruk/supplied-winners.vek")
+        check(read_bytes(supplied_path) == supplied, "packed supplied-winners.vek differs")
         with gzip.open(os.path.join(root, "usr/share/man/man6/ruk.6.gz")) as f:
             check(f.read() == read_bytes(os.path.join(a.source, "doc/ruk.6")), "packed manual page differs")
-        with Pane(os.path.join(root, "usr/games/ruk"), {"HOME": home}) as p:
-            p.run_ruk(cwd=start)
-            p.wait_for(is_title, "the title screen of the unpacked game")
+        data = os.path.join(root, "usr/share/ruk/ruk.vek")
+        env = {"HOME": home, "XDG_DATA_HOME": os.path.join(root, "usr/share")}
+        after = ["Pöllö"] + winners_lines(supplied)[:9]
+        with Pane(os.path.join(root, "usr/games/ruk"), env) as p:
+            to_menu(p, cwd=start)
+            check(read_bytes(data) == supplied, "no data folder copy")
+            play_to_victory(p)
+            p.type("y")
+            p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
+            wait_list(p, after, "the new winner over the supplied names")
             p.quit_by_break()
             p.check_restored()
-        check(read_bytes(os.path.join(home, ".local/share/ruk/ruk.vek")) == supplied, "no data folder copy")
+        recorded = read_bytes(data)
+        check(winners_lines(recorded) == after, "data folder after the match: %r" % recorded)
+
+        dpkg_install()  # the same version again, as an upgrade unpacks it
+        check(read_bytes(data) == recorded, "installing the package again changed the winners: %r" % read_bytes(data))
+        check(read_bytes(supplied_path) == supplied, "the supplied file after installing again")
+        with Pane(os.path.join(root, "usr/games/ruk"), env) as p:
+            to_menu(p, cwd=start)
+            check_list(p, after, "the recorded winner after installing again")
+            p.quit_by_break()
         check(os.listdir(start) == [], "the start folder holds %s" % os.listdir(start))
+        check(not os.path.exists(os.path.join(home, ".local")), "a data folder made in HOME")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
