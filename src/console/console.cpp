@@ -112,7 +112,14 @@ void Console::present() {
   CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
   if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
   const std::string bytes = renderer_.present(screen_, cursor, blinkPhase());
+  // What a way out must put back grows before the change goes out and shrinks after it, so a
+  // signal in between never leaves the game's cursor standing.
+  std::string restore = renderer_.cursorStyle().restore();
+  const bool grows = restore.size() > restoreBytes_.size();
+  if (grows) terminal_.setRestoreBytes(restore);
   if (!bytes.empty()) terminal_.write(bytes);
+  if (!grows && restore != restoreBytes_) terminal_.setRestoreBytes(restore);
+  restoreBytes_ = std::move(restore);
 }
 
 bool Console::pump(std::optional<Duration> timeout) {
@@ -276,7 +283,7 @@ void Console::finish() {
   // The game is no longer there to draw the blink: the terminal's attribute carries it on.
   finished_ = true;
   present();
-  terminal_.write(Renderer::restoreSequence(profile_));
+  terminal_.write(restoreBytes_);
 }
 
 }  // namespace ruk

@@ -118,6 +118,7 @@ class Console {
   bool finished_ = false;   // the last screen: blink goes out as the terminal's attribute
   std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
+  std::string restoreBytes_{kBaseRestore};  // what the terminal was last told a way out sends
   std::optional<Duration> pendingSince_;
 };
 
