@@ -427,17 +427,22 @@ TEST_F(WinnersFileTest, LoadFailures) {
 
 size_t gBytesRead = 0;
 
-// Ten names and a 2 GiB tail of nothing: the load reads the names, not the tail.
-TEST_F(WinnersFileTest, TheLoadReadsOnlyAsFarAsItsTenItems) {
-  constexpr off_t kTail = off_t{2} << 30;
-  write(lines(0, 10));
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(lines(0, 10).size()) + kTail), 0);  // sparse
+// From now on the reads of the winners file add up their bytes in gBytesRead.
+void countBytesRead() {
   gBytesRead = 0;
   winnersFileCalls().read = [](int fd, void* buffer, size_t size) {
     const ssize_t n = ::read(fd, buffer, size);
     if (n > 0) gBytesRead += static_cast<size_t>(n);
     return n;
   };
+}
+
+// Ten names and a 2 GiB tail of nothing: the load reads the names, not the tail.
+TEST_F(WinnersFileTest, TheLoadReadsOnlyAsFarAsItsTenItems) {
+  constexpr off_t kTail = off_t{2} << 30;
+  write(lines(0, 10));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(lines(0, 10).size()) + kTail), 0);  // sparse
+  countBytesRead();
   loadWinners(h.game);
   EXPECT_EQ(h.game.winners, kTen);
   EXPECT_LE(gBytesRead, 8192u) << "a chunk or two";
@@ -483,27 +488,15 @@ bool holesAreTold(const fs::path& folder) {
 #endif
 }
 
-std::string loadOutcome(Game& game) {
+// The names as one string, or the failure's report.
+std::string outcome(const std::function<Winners()>& read) {
   try {
-    loadWinners(game);
+    std::string names;
+    for (const std::string& name : read()) names += "[" + name + "]";
+    return names;
   } catch (const Failure& failure) {
     return failure.what();
   }
-  std::string names;
-  for (const std::string& name : game.winners) names += "[" + name + "]";
-  return names;
-}
-
-std::string parseOutcome(std::string_view bytes) {
-  test::Harness h;
-  try {
-    h.game.winners = parseWinners(bytes);
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  std::string names;
-  for (const std::string& name : h.game.winners) names += "[" + name + "]";
-  return names;
 }
 
 // A hole is skipped, not read, and the names come out as from the same bytes written out:
@@ -526,13 +519,12 @@ TEST_F(WinnersFileTest, AHoleReadsAsItsNulBytesWithoutBeingRead) {
   const bool told = holesAreTold(dir);
   for (const auto& [what, file] : cases) {
     file.writeTo(path);
-    gBytesRead = 0;
-    winnersFileCalls().read = [](int fd, void* buffer, size_t size) {
-      const ssize_t n = ::read(fd, buffer, size);
-      if (n > 0) gBytesRead += static_cast<size_t>(n);
-      return n;
+    countBytesRead();
+    const auto load = [&] {
+      loadWinners(h.game);
+      return h.game.winners;
     };
-    EXPECT_EQ(loadOutcome(h.game), parseOutcome(file.dense())) << what;
+    EXPECT_EQ(outcome(load), outcome([&] { return parseWinners(file.dense()); })) << what;
     if (told) {
       EXPECT_LE(gBytesRead, 4 * 8192u) << what << ": a hole was read";
     }
@@ -543,12 +535,7 @@ TEST_F(WinnersFileTest, AHoleReadsAsItsNulBytesWithoutBeingRead) {
 TEST_F(WinnersFileTest, ATerabyteOfHolesIsPastTheEndAtOnce) {
   if (!holesAreTold(dir)) GTEST_SKIP() << "the file system here does not tell holes from data";
   SparseFile{off_t{1} << 40, {}}.writeTo(path);
-  gBytesRead = 0;
-  winnersFileCalls().read = [](int fd, void* buffer, size_t size) {
-    const ssize_t n = ::read(fd, buffer, size);
-    if (n > 0) gBytesRead += static_cast<size_t>(n);
-    return n;
-  };
+  countBytesRead();
   EXPECT_EQ(failureOf([&] { recordWinner(h.game, "Pekka"); }), "Input past end of file");
   EXPECT_EQ(gBytesRead, 0u);
 }
