@@ -520,11 +520,12 @@ TEST_F(WinnersFileTest, AHoleReadsAsItsNulBytesWithoutBeingRead) {
   for (const auto& [what, file] : cases) {
     file.writeTo(path);
     countBytesRead();
+    const std::string dense = file.dense();
     const auto load = [&] {
       loadWinners(h.game);
       return h.game.winners;
     };
-    EXPECT_EQ(outcome(load), outcome([&] { return parseWinners(file.dense()); })) << what;
+    EXPECT_EQ(outcome(load), outcome([&] { return parseWinners(dense); })) << what;
     if (told) {
       EXPECT_LE(gBytesRead, 4 * 8192u) << what << ": a hole was read";
     }
