@@ -63,7 +63,7 @@ float timerFromSeconds(double secondsSinceMidnight) {
 }
 
 Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
-    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile) {
+    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile), decoder_(profile.glyphs.charset) {
   decoder_.addKeys(profile.keys);
 }
 
