@@ -92,6 +92,10 @@ class Console {
   // and nothing else.
   std::optional<Duration> wakeTimeout(std::optional<Duration> deadline, Duration now) const;
   BlinkPhase blinkPhase();
+  // The next present redraws everything.
+  void forgetTerminal();
+  // The last read was a wait that timed out a moment ago: nothing can have come since.
+  bool justHeardNothing();
   bool nextKey(Key& key);
   // The next key of any kind, waiting as long as it takes.
   Key waitAnyKey();
@@ -115,7 +119,22 @@ class Console {
   bool finished_ = false;   // the last screen: blink goes out as the terminal's attribute
   std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
+  std::string restoreBytes_{kBaseRestore};  // what the terminal was last told a way out sends
   std::optional<Duration> pendingSince_;
+  // A poll this soon after a wait that heard nothing would hear nothing too.
+  static constexpr Duration kFreshQuiet = std::chrono::milliseconds(1);
+  std::optional<Duration> quietSince_;  // when the last read, a wait, returned with nothing
+  // What the last present sent: the same again needs no present at all.
+  struct Presented {
+    std::uint64_t version;
+    CursorState cursor;
+    BlinkPhase phase;
+    bool operator==(const Presented&) const = default;
+  };
+  std::optional<Presented> presented_;
+  std::optional<TerminalSize> windowSize_;  // none until the first present
+  std::uint64_t blinkCheckedAt_ = ~std::uint64_t{0};  // the screen version blinks_ is of
+  bool blinks_ = false;
 };
 
 }  // namespace ruk

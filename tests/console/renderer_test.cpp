@@ -227,15 +227,6 @@ TEST(RendererCharset, FullBlocksWithoutAGlyphAreBlanksOfTheirColourBrightOnesToo
   }
 }
 
-TEST(RendererCharset, EveryWayOutLeavesTheLineDrawingSet) {
-  for (const CharsetTerminal& t : kCharsetTerminals) {
-    const TerminalProfile profile = charsetProfile(t);
-    const std::string restore = Renderer::restoreSequence(profile);
-    if (!profile.glyphs.exit.empty()) {
-      EXPECT_NE(restore.find(profile.glyphs.exit), std::string::npos) << t.name;
-    }
-  }
-}
 
 // ---- Colours ----
 
@@ -552,11 +543,6 @@ TEST(RendererCursor, LineInputGetsAnUnderlineInItsColourAndTheTerminalsOwnCursor
   Rig plain(plainProfile(ColorMode::Palette256));
   plain.present();
   EXPECT_EQ(plain.present({3, 4, true, 14}), "\x1b[3;4H" + show) << "a terminal that cannot keeps its cursor";
-}
-
-TEST(RendererCursor, RestoreSequencePutsBackWhatTheTerminalCanChange) {
-  EXPECT_EQ(Renderer::restoreSequence(xtermProfile()), "\x1b[0m\x1b[2 q\x1b]112\a\x1b[?25h");
-  EXPECT_EQ(Renderer::restoreSequence(plainProfile(ColorMode::Ansi16)), "\x1b[0m\x1b[?25h");
 }
 
 TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {

@@ -807,16 +807,20 @@ def case_options(a):
     r = run_plain(a.ruk, "--help")
     out = r.stdout.decode()
     check(r.returncode == 0 and not r.stderr, "--help: status %d, stderr %r" % (r.returncode, r.stderr))
-    check(out.startswith("Usage: ruk [--help | --version]\n"), "--help begins %r" % out[:60])
-    for piece in ["--version", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from"]:
+    check(out.startswith("Usage: ruk [-h | --help | --version]\n"), "--help begins %r" % out[:60])
+    for piece in ["--version", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from",
+                  "winners list waits for Enter", "coming games for\na or A"]:
         check(piece in out, "--help says nothing of %r:\n%s" % (piece, out))
+    check("any other screen" not in out.lower(), "--help still says every other screen takes any key")
+    r = run_plain(a.ruk, "-h")
+    check(r.returncode == 0 and r.stdout.decode() == out and not r.stderr, "-h is not --help: %r" % r.stdout[:80])
     r = run_plain(a.ruk, "--version")
     check(r.returncode == 0 and r.stdout.decode() == "ruk %s\n" % a.version and not r.stderr,
           "--version: status %d, %r %r" % (r.returncode, r.stdout, r.stderr))
-    for args in [["--bogus"], ["-h"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"]]:
+    for args in [["--bogus"], ["-x"], ["-h", "--help"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"]]:
         r = run_plain(a.ruk, *args)
         err = r.stderr.decode()
-        check(r.returncode == 2 and not r.stdout and "Usage: ruk [--help | --version]" in err,
+        check(r.returncode == 2 and not r.stdout and "Usage: ruk [-h | --help | --version]" in err,
               "%r: status %d, stdout %r, stderr %r" % (args, r.returncode, r.stdout, err))
         check("\x1b" not in err, "%r: a control byte reached stderr: %r" % (args, err))
     with open("/dev/full", "w") as full:
@@ -851,7 +855,8 @@ def case_install(a):
         r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
-        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md"]:
+        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md",
+                    "share/doc/ruk/LICENSE"]:
             check(os.path.isfile(os.path.join(prefix, rel)), "not installed: " + rel)
         supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
         check(read_bytes(os.path.join(prefix, "share/ruk/ruk.vek")) == supplied, "installed ruk.vek differs")
@@ -915,9 +920,14 @@ def case_manual(a):
     check(len("%-20s - %s" % ("ruk (6)", summary)) <= 80, "the whatis line is cut at 80 columns")
 
 
+def words(text):
+    """The words of a text, its layout and DEP-5's paragraph dots dropped."""
+    return [w for w in text.split() if w != "."]
+
+
 def case_package(a):
-    """The Debian package: its fields and files, and the game unpacked from it to the title
-    screen, with its winners in the player's data folder."""
+    """The Debian package: its fields and files, lintian's verdict, and the game unpacked from
+    it to the title screen, with its winners in the player's data folder."""
     if not shutil.which("dpkg-deb"):
         print("skipped: not a Debian system (no dpkg-deb)")
         return SKIPPED
@@ -931,12 +941,16 @@ def case_package(a):
         check(r.returncode == 0, "cpack failed:\n" + r.stdout.decode(errors="replace"))
         debs = [n for n in os.listdir(out) if n.endswith(".deb")]
         arch = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
-        check(debs == ["ruk_%s_%s.deb" % (a.version, arch)], "packages made: %s" % debs)
+        # The package's version is its changelog's newest entry, the game's version with a revision.
+        with open(os.path.join(a.source, "cmake/debian/changelog"), encoding="utf-8") as f:
+            version = re.match(r"ruk \(([^)]+)\) ", f.readline()).group(1)
+        check(version.startswith(a.version + "-"), "changelog version %s for the game's %s" % (version, a.version))
+        check(debs == ["ruk_%s_%s.deb" % (version, arch)], "packages made: %s" % debs)
         deb = os.path.join(out, debs[0])
 
         def field(name):
             return subprocess.run(["dpkg-deb", "-f", deb, name], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
-        check(field("Package") == "ruk" and field("Section") == "games" and field("Version") == a.version
+        check(field("Package") == "ruk" and field("Section") == "games" and field("Version") == version
               and field("Architecture") == arch, "package fields:\n" + subprocess.run(
                   ["dpkg-deb", "-f", deb], stdout=subprocess.PIPE).stdout.decode())
         depends = field("Depends")
@@ -944,15 +958,29 @@ def case_package(a):
               "dependencies not computed: %r" % depends)
         listing = subprocess.run(["dpkg-deb", "-c", deb], stdout=subprocess.PIPE, check=True).stdout.decode()
         files = sorted(line.split()[-1] for line in listing.splitlines() if line.startswith("-"))
-        check(files == ["./usr/games/ruk", "./usr/share/doc/ruk/README.md", "./usr/share/man/man6/ruk.6.gz",
+        check(files == ["./usr/games/ruk", "./usr/share/doc/ruk/README.md", "./usr/share/doc/ruk/changelog.Debian.gz",
+                        "./usr/share/doc/ruk/copyright", "./usr/share/man/man6/ruk.6.gz",
                         "./usr/share/ruk/ruk.vek"], "package files: %s" % files)
         check("./usr/bin/" not in listing, "package holds /usr/bin:\n" + listing)
+        check(shutil.which("lintian"), "lintian is not installed (apt-get install lintian)")
+        r = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        check(r.returncode == 0, "lintian finds errors:\n" + r.stdout.decode(errors="replace"))
 
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=30)
         supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
         check(read_bytes(os.path.join(root, "usr/share/ruk/ruk.vek")) == supplied, "packed ruk.vek differs")
-        with gzip.open(os.path.join(root, "usr/share/man/man6/ruk.6.gz")) as f:
-            check(f.read() == read_bytes(os.path.join(a.source, "doc/ruk.6")), "packed manual page differs")
+        for packed, source in [("usr/share/man/man6/ruk.6.gz", "doc/ruk.6"),
+                               ("usr/share/doc/ruk/changelog.Debian.gz", "cmake/debian/changelog")]:
+            with gzip.open(os.path.join(root, packed)) as f:
+                check(f.read() == read_bytes(os.path.join(a.source, source)), "packed %s differs" % packed)
+        # The copyright file is LICENSE in Debian's machine-readable form: the same words.
+        copyright = read_bytes(os.path.join(root, "usr/share/doc/ruk/copyright")).decode()
+        licence = read_bytes(os.path.join(a.source, "LICENSE")).decode()
+        check(copyright.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+              and "\nCopyright: 2026 the RUK developers\nLicense: Expat\n" in copyright
+              and words(licence.split("\n", 3)[3]) == words(copyright.split("\nLicense: Expat\n")[-1]),
+              "copyright file:\n" + copyright)
         with Pane(os.path.join(root, "usr/games/ruk"), {"HOME": home}) as p:
             p.run_ruk(cwd=start)
             p.wait_for(is_title, "the title screen of the unpacked game")
@@ -960,6 +988,54 @@ def case_package(a):
             p.check_restored()
         check(read_bytes(os.path.join(home, ".local/share/ruk/ruk.vek")) == supplied, "no data folder copy")
         check(os.listdir(start) == [], "the start folder holds %s" % os.listdir(start))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_in_terminal(ruk, env, cwd):
+    """ruk with a pseudo-terminal as its input and output, standard error to a pipe; what it
+    wrote to standard error and its status. For what it prints before it takes the terminal."""
+    master, slave = os.openpty()
+    try:
+        r = subprocess.run([ruk], stdin=slave, stdout=slave, stderr=subprocess.PIPE, env=env, cwd=cwd, timeout=10)
+    finally:
+        os.close(slave)
+        os.close(master)
+    return r.returncode, r.stderr
+
+
+def case_hostile_env(a):
+    """Paths from the environment reach the terminal escaped, as arguments do: XDG_DATA_HOME and
+    HOME holding escape sequences, in --help of the installed game and in its data-folder error."""
+    check(a.build, "--build is needed")
+    work = tempfile.mkdtemp(prefix="ruk-hostile-env-")
+    try:
+        prefix, start = os.path.join(work, "prefix"), os.path.join(work, "start")
+        os.mkdir(start)
+        r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
+        ruk = os.path.join(prefix, "bin/ruk")
+        hostile = "\x1b]0;pwned\x07\x1b]52;c;eA==\x07\x1b[2J"
+        shown = "\\x1b]0;pwned\\x07\\x1b]52;c;eA==\\x07\\x1b[2J"
+        base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm", "LANG": "C.UTF-8"}
+        # Under /proc no folder can be made, by root neither: the data folder's setup fails.
+        for name, value in [("XDG_DATA_HOME", "/proc/" + hostile), ("HOME", "/proc/" + hostile)]:
+            env = dict(base, **{name: value})
+            if name == "HOME":
+                env.pop("XDG_DATA_HOME", None)
+            r = subprocess.run([ruk, "--help"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=env, cwd=start, timeout=10)
+            out = r.stdout.decode(errors="replace")
+            check(r.returncode == 0, "--help with a hostile %s: status %d" % (name, r.returncode))
+            check("\x1b" not in out and "\x07" not in out, "--help sent raw bytes of %s: %r" % (name, out))
+            check(shown in out, "--help does not show %s escaped:\n%s" % (name, out))
+            rc, err = run_in_terminal(ruk, env, start)
+            err = err.decode(errors="replace")
+            check(rc == 1 and err.startswith("ruk: cannot make the folder /proc/"),
+                  "the data-folder error with a hostile %s: status %d, %r" % (name, rc, err))
+            check("\x1b" not in err and "\x07" not in err, "the data-folder error sent raw bytes: %r" % err)
+            check(shown in err, "the data-folder error does not show %s escaped: %r" % (name, err))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -983,6 +1059,7 @@ CASES = {
     "small_window": case_small_window,
     "suspend": case_suspend,
     "install": case_install,
+    "hostile_env": case_hostile_env,
     "manual": case_manual,
     "options": case_options,
     "package": case_package,
@@ -1002,7 +1079,7 @@ def main():
     ap.add_argument("--version")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
-    if a.case not in ("install", "manual", "package"):
+    if a.case not in ("install", "manual", "package", "hostile_env"):
         if not shutil.which("tmux"):
             print("tmux is not installed (apt-get install tmux)")
             return 1
