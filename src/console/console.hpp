@@ -65,6 +65,9 @@ class Console {
   // resume), whichever is first; input that comes is kept for readKey. True when input cut the
   // wait short.
   bool idleUntil(Duration deadline);
+  // Takes the input that has come, without waiting, as every wait does: Ctrl+C and the signals
+  // act at once, keys are kept for readKey. For work that runs long between waits.
+  void takeInput() { pump(Duration::zero()); }
   Duration now() { return clock_.now(); }
 
   // The report of a program-ending failure, its wait for one key, and the program end.
