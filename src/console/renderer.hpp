@@ -46,6 +46,7 @@ struct CursorState {
   // A VGA-like underline cursor in this VGA colour (0–15) where the terminal can draw one;
   // -1 for the terminal's own cursor.
   int underlineColor = -1;
+  bool operator==(const CursorState&) const = default;
 };
 
 class Renderer {
