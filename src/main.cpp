@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     ruk::WinnersPlace place;
     if (auto status = startUp(argc, argv, place)) return *status;
     const ruk::Environment env = ruk::processEnvironment();
-    ruk::TerminalProfile profile = ruk::detectProfile(env);
+    ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
     ruk::PosixTerminal terminal;
     ruk::SystemClock clock;
     std::string typed = ruk::askTerminal(terminal, clock, env, profile);
