@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   try {
     ruk::WinnersPlace place;
     if (auto status = startUp(argc, argv, place)) return *status;
-    const ruk::TerminalProfile profile = ruk::detectProfile(ruk::processEnvironment());
+    const ruk::Environment env = ruk::processEnvironment();
+    const ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
     ruk::PosixTerminal terminal;
     ruk::SystemClock clock;
     ruk::Console console(terminal, clock, profile);

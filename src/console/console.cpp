@@ -63,7 +63,7 @@ float timerFromSeconds(double secondsSinceMidnight) {
 }
 
 Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
-    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile) {
+    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile), decoder_(profile.glyphs.charset) {
   decoder_.addKeys(profile.keys);
 }
 
@@ -130,7 +130,8 @@ void Console::present() {
   presented_ = now;
   // What a way out must put back grows before the change goes out and shrinks after it, so a
   // signal in between never leaves the game's cursor standing.
-  std::string restore = renderer_.cursorStyle().restore();
+  // Presents end in the ordinary character set, but one cut short by a signal may not.
+  std::string restore = profile_.glyphs.exit + renderer_.cursorStyle().restore();
   const bool grows = restore.size() > restoreBytes_.size();
   if (grows) terminal_.setRestoreBytes(restore);
   if (!bytes.empty()) terminal_.write(bytes);
