@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "console/cp437.hpp"
 
@@ -140,7 +141,7 @@ void Console::present() {
 }
 
 bool Console::pump(std::optional<Duration> timeout) {
-  const std::string bytes = terminal_.read(timeout);
+  const std::string bytes = early_.empty() ? terminal_.read(timeout) : std::exchange(early_, {});
   // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
   // Esc key, whether its silence passed during a rest, a dissolve or a wait for a key.
   const Duration stamp = clock_.now();

@@ -44,10 +44,9 @@ VGA = {0: (0, 0, 0), 1: (0, 0, 0xAA), 2: (0, 0xAA, 0), 3: (0, 0xAA, 0xAA), 4: (0
 BLACK = VGA[0]
 # Near enough to wait on: the VGA colour or its nearest of 256.
 NEAR = 24
-# The assertions take the VGA colours exact, but where the game sends 256 colours (rxvt-unicode
-# and st: their terminal descriptions say no more) or the emulator shows 24-bit colour through a
+# The assertions take the VGA colours exact, but where the emulator shows 24-bit colour through a
 # palette of 256 (mlterm); there the nearest entry is what can be seen.
-NEAREST_256 = {"rxvt-unicode", "st", "mlterm"}
+NEAREST_256 = {"mlterm"}
 
 # Player 2's name as typed, key by key, and what the prompt's editor makes of it (insert is off
 # at first, so typing overwrites): each key leaves its own mark on the result.
@@ -172,8 +171,10 @@ class Shot:
 class Run:
     """The game in one emulator: its folder, the wrapper that measures the window first, the grid."""
 
-    def __init__(self, display, emulator, ruk, fixture, extra_env=None):
+    def __init__(self, display, emulator, ruk, fixture, extra_env=None, over_ssh=False):
         self.display, self.emulator = display, emulator
+        # As over ssh: the game gets TERM, LANG and HOME and nothing else of the environment.
+        command = ("env -i TERM=\"$TERM\" LANG=\"$LANG\" HOME=\"$HOME\" '%s'" if over_ssh else "'%s'") % os.path.abspath(ruk)
         self.dir = tempfile.mkdtemp(prefix="ruk-emu-")
         shutil.copyfile(fixture, os.path.join(self.dir, "ruk.vek"))
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
@@ -184,7 +185,7 @@ class Run:
                     "stty size > size.txt\n"
                     "printf '\\033[?25l\\033[H\\033[2J\\033[41;48;2;255;0;0m \\033[25;80H \\033[m'\n"
                     "old=$(stty -g); stty raw -echo; dd bs=1 count=1 >/dev/null 2>&1; stty \"$old\"\n"
-                    "'%s'\necho $? > rc.txt\nexec sleep 3600\n" % os.path.abspath(ruk))
+                    "%s\necho $? > rc.txt\nexec sleep 3600\n" % command)
         self.running = x11.Running(display, emulator, ["sh", os.path.join(self.dir, "run.sh")], cwd=self.dir,
                                   extra_env=extra_env)
         self.grid = None
@@ -505,6 +506,27 @@ def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=Non
     return m
 
 
+def colours_over_ssh(display, emulator, ruk, fixture):
+    """The game with only TERM, LANG and HOME, as over ssh, where the emulator's own variables stay
+    behind: the title's white and the menu's red in their VGA colours, #AAAAAA and #AA0000.
+    Returns what it saw; raises Failed."""
+    run = Run(display, emulator, ruk, fixture, over_ssh=True)
+    try:
+        run.start()
+        white = run.wait(lambda s: any(s.has(r, range(28, 43), VGA[7]) for r in range(10, 16)),
+                         "the title's white, #AAAAAA%s" % (" or its nearest of 256" if run.tol else ""),
+                         fatal=False)
+        run.key("x")
+        red = run.wait(lambda s: menu_in_vga(s, 1), "the menu's red, #AA0000", fatal=False)
+        s = run.shot()
+        seen = "red %s, white %s" % (s.main_colour(13, entry_cols(2)),
+                                     "seen" if white else "not seen")
+        check(white and red, "over ssh the VGA colours do not show: %s" % seen)
+        return seen
+    finally:
+        run.stop()
+
+
 # --- xterm under a Latin-1 locale -------------------------------------------------------------
 
 LATIN1 = "fi_FI.ISO-8859-1"
@@ -625,6 +647,7 @@ def run_one(name, a):
     try:
         with x11.Display() as display:
             m = play(display, emulator, a.ruk, a.fixture, a.shots, dict(kv.split("=", 1) for kv in a.env))
+            m["over ssh"] = colours_over_ssh(display, emulator, a.ruk, a.fixture)
     except x11.XError as e:
         return miss, "%s %s: it does not start here: %s" % ("FAIL" if miss == "failed" else miss, name, e)
     except (Failed, TimeoutError) as e:
