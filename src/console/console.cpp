@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "console/cp437.hpp"
+#include "console/screen_placement.hpp"
 
 namespace ruk {
 
@@ -96,19 +97,21 @@ void Console::present() {
     tooSmallShown_ = false;
   }
   const TerminalSize size = terminal_.size();
-  if (size.cols < kCols || size.rows < kRows) {
+  const bool row25Shows = rowShows(screen_, kRows);
+  const std::optional<ScreenPlacement> placement = placeScreen(size, row25Shows);
+  placement_ = placement;
+  if (!placement) {
     // Keep the game's state and say so plainly; the full screen comes back once it fits.
     blinkSince_.reset();  // nothing of the game shows: nothing to wake for
     if (!tooSmallShown_) {
-      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25lRUK needs a window of at least 80\xc3\x97" "25; this one is " +
-                      std::to_string(size.cols) + "\xc3\x97" + std::to_string(size.rows) +
-                      ". Enlarge it to go on.");
+      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + enlargeRequest(size, row25Shows ? kRows : kWindowRows));
       tooSmallShown_ = true;
       renderer_.invalidate();
     }
     return;
   }
   tooSmallShown_ = false;
+  renderer_.setPlacement(*placement);
   CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
   if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
   const std::string bytes = renderer_.present(screen_, cursor, blinkPhase());
@@ -138,18 +141,25 @@ bool Console::pump(std::optional<Duration> timeout) {
 void Console::takeDecodedKeys() {
   // Break and suspend act at once, ahead of keys typed before them.
   Key key;
+  std::optional<bool> hidden;
   while (decoder_.next(key)) {
     if (key.kind == Key::Kind::Break) {
       typeAhead_.clear();
       throw BreakRequested{};
     }
     if (key.kind == Key::Kind::Suspend) {
+      // The shell's job message comes below the screen, which stays standing.
+      terminal_.write(parkCursor());
       terminal_.suspend();
       renderer_.invalidate();
       tooSmallShown_ = false;
       present();
       continue;
     }
+    // Keys typed while the request to enlarge stands are dropped, as during a report: the
+    // player cannot see what they would do.
+    if (!hidden) hidden = !fits();
+    if (*hidden) continue;
     if (typeAhead_.size() < kTypeAheadKeys) {
       typeAhead_.push_back(std::move(key));
       continue;
@@ -271,12 +281,30 @@ void Console::closingSteps() {
 }
 
 void Console::finish() {
-  cursorVisible_ = true;
+  cursorVisible_ = false;
   lineInput_ = false;
   // The game is no longer there to draw the blink: the terminal's attribute carries it on.
   finished_ = true;
   present();
-  terminal_.write(Renderer::restoreSequence(profile_));
+  // The screen stays; the shell's prompt comes below it.
+  terminal_.write(parkCursor() + Renderer::restoreSequence(profile_));
+}
+
+bool Console::fits() { return placeScreen(terminal_.size(), rowShows(screen_, kRows)).has_value(); }
+
+std::string Console::parkCursor() const {
+  int last = 1;  // the request to enlarge
+  TerminalSize window = terminal_.size();
+  if (placement_ && !tooSmallShown_) {
+    window = placement_->window;
+    const int row = std::min(lastShowingRow(screen_), placement_->rows);
+    last = row == 0 ? 0 : placement_->windowRow(row);
+  }
+  const ParkedCursor park = parkBelow(last, window);
+  std::string bytes = "\x1b[" + std::to_string(park.row) + "H";
+  // The new row scrolled in takes the terminal's own colours, as the prompt will.
+  if (park.scroll) bytes += "\x1b[0m\n";
+  return bytes;
 }
 
 }  // namespace ruk

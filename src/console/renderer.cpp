@@ -275,16 +275,21 @@ class RenderPass {
     Sink s(out_);
     // A scrolling region that another program left behind would make line feeds scroll.
     if (!r_.valid_) s.put("\x1b[r");
+    const ScreenPlacement& at = r_.placement_;
     if (!r_.profile_.backColorErase) {
       s.put("\x1b[0m\x1b[2J");
       r_.shown_.fill(kClearedLook);
       r_.pen_ = {};
+      paintSurround(s);
     } else {
       std::array<int, 8> blanks{};
       for (const CellLook& look : want_) {
         if (look.ch == kBlank) ++blanks[look.bg];
       }
-      const int bg = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+      // Around the screen the window is black, and this erase reaches it too.
+      const int bg = at.surrounded()
+                         ? 0
+                         : static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
       if (r_.valid_) {
         putSgr(s, r_.pen_, Way{-1, bg, -1, kBlank});
       } else {
@@ -299,6 +304,21 @@ class RenderPass {
     }
     // Some terminals home the cursor on this erase, others leave it.
     r_.place_ = {};
+  }
+
+  // Black spaces around the screen, where the erase left the terminal's own background.
+  void paintSurround(Sink& s) {
+    const std::vector<WindowSpan> spans = surround(r_.placement_);
+    if (spans.empty()) return;
+    putSgr(s, r_.pen_, Way{-1, 0, -1, kBlank});
+    for (const WindowSpan& span : spans) {
+      s.put("\x1b[");
+      s.num(span.row);
+      s.put(';');
+      s.num(span.col);
+      s.put('H');
+      s.put(std::string(static_cast<std::size_t>(span.length), ' '));
+    }
   }
 
   void paint() {
@@ -419,14 +439,15 @@ class RenderPass {
 
   Move shortestMove(int row, int col) const {
     const Renderer::Place& p = r_.place_;
-    Move best{cupLength(row, col), Step::Cup};
+    const ScreenPlacement& at = r_.placement_;
+    Move best{cupLength(at.windowRow(row), at.windowCol(col)), Step::Cup};
     if (!p.known) return best;
     if (!p.pendingWrap && p.row == row && p.col == col) return {};
     // A pending wrap is left only by an absolute column; then relative moves are safe again.
     Move h{0, Step::None};
     if (p.pendingWrap || p.col != col) {
-      h = {csiLength(col), Step::Cha};
-      if (col == 1) {
+      h = {csiLength(at.windowCol(col)), Step::Cha};
+      if (at.windowCol(col) == 1) {
         h = {1, Step::Cr};
       } else if (!p.pendingWrap) {
         const int dx = col - p.col;
@@ -438,7 +459,7 @@ class RenderPass {
     Move v{0, Step::None};
     if (p.row != row) {
       const int dy = row - p.row;
-      v = {csiLength(row), Step::Vpa};
+      v = {csiLength(at.windowRow(row)), Step::Vpa};
       const Move rel{csiLength(dy > 0 ? dy : -dy), dy > 0 ? Step::Cud : Step::Cuu};
       if (rel.length < v.length) v = rel;
       // Line feeds go from rows above the target only, so none is sent from row 25.
@@ -450,6 +471,7 @@ class RenderPass {
 
   void putStep(Sink& s, Step step, int row, int col) const {
     const Renderer::Place& p = r_.place_;
+    const ScreenPlacement& at = r_.placement_;
     auto csi = [&](int n, char final) {
       s.put("\x1b[");
       if (n != 1) s.num(n);
@@ -459,21 +481,21 @@ class RenderPass {
       case Step::None: return;
       case Step::Cup:
         s.put("\x1b[");
-        if (row != 1 || col != 1) s.num(row);
-        if (col != 1) {
+        if (at.windowRow(row) != 1 || at.windowCol(col) != 1) s.num(at.windowRow(row));
+        if (at.windowCol(col) != 1) {
           s.put(';');
-          s.num(col);
+          s.num(at.windowCol(col));
         }
         s.put('H');
         return;
-      case Step::Cha: return csi(col, 'G');
+      case Step::Cha: return csi(at.windowCol(col), 'G');
       case Step::Cuf: return csi(col - p.col, 'C');
       case Step::Cub: return csi(p.col - col, 'D');
       case Step::Bs:
         for (int n = p.col - col; n > 0; --n) s.put('\b');
         return;
       case Step::Cr: return s.put('\r');
-      case Step::Vpa: return csi(row, 'd');
+      case Step::Vpa: return csi(at.windowRow(row), 'd');
       case Step::Cud: return csi(row - p.row, 'B');
       case Step::Cuu: return csi(p.row - row, 'A');
       case Step::Lf:
@@ -604,13 +626,18 @@ class RenderPass {
       gap = 0;
       lastPending = i;
     }
-    if (runEnd == rowEnd && sameToEnd_[index]) {
+    // An erase to the end of a row or of the window reaches the black around the screen.
+    const ScreenPlacement& at = r_.placement_;
+    const bool black = r_.pen_.bg == 0;
+    const bool mayEraseRow = black || !at.roomRight();
+    const bool mayEraseBelow = black || (!at.roomRight() && !at.roomBelow());
+    if (runEnd == rowEnd && sameToEnd_[index] && mayEraseBelow) {
       bool pendingBelow = false;
       for (int i = rowEnd; i < kCells && !pendingBelow; ++i) pendingBelow = pending_[i];
       if (!pendingBelow && spaces <= kEraseToEndLength) return false;
       return erase("\x1b[J", index, kCells);
     }
-    if (runEnd == rowEnd) {
+    if (runEnd == rowEnd && mayEraseRow) {
       if (spaces <= kEraseToEndLength) return false;
       return erase("\x1b[K", index, rowEnd);
     }
@@ -743,9 +770,11 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
   if (!valid_ || screen.clears() != clearsSeen_) pass.eraseScreen();
   valid_ = true;
   clearsSeen_ = screen.clears();
+  // Rows cut off by the window are never drawn: no move may reach them.
+  for (int i = placement_.rows * kCols; i < kCells; ++i) shown_[i] = want[i];
   pass.paint();
   if (cursor.visible) {
-    pass.placeCursor(std::clamp(cursor.row, 1, kRows), std::clamp(cursor.col, 1, kCols));
+    pass.placeCursor(std::clamp(cursor.row, 1, placement_.rows), std::clamp(cursor.col, 1, kCols));
     styleCursor(out, cursor);
     if (cursorShown_ != Visibility::Shown) out += "\x1b[?25h";
   }
@@ -765,6 +794,12 @@ void Renderer::styleCursor(std::string& out, const CursorState& cursor) {
     if (!profile_.cursorColorPrefix.empty()) out += profile_.cursorColorPrefix + vgaHex(style) + profile_.cursorColorSuffix;
   }
   cursorStyle_ = style;
+}
+
+void Renderer::setPlacement(const ScreenPlacement& placement) {
+  if (placement == placement_) return;
+  placement_ = placement;
+  invalidate();
 }
 
 void Renderer::invalidate() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/screen.hpp"
+#include "console/screen_placement.hpp"
 #include "console/terminal_profile.hpp"
 
 namespace ruk {
@@ -56,6 +57,9 @@ class Renderer {
   std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
   // Forget what the terminal shows (resize, resume, start): the next present redraws all.
   void invalidate();
+  // Where the screen stands in the window. A new place redraws everything, the black around
+  // the screen included.
+  void setPlacement(const ScreenPlacement& placement);
   // Attributes reset, the terminal's own cursor shape and colour back, cursor shown: for
   // leaving the program, also from a crash handler.
   static std::string restoreSequence(const TerminalProfile& profile);
@@ -84,6 +88,7 @@ class Renderer {
   void styleCursor(std::string& out, const CursorState& cursor);
 
   TerminalProfile profile_;
+  ScreenPlacement placement_{};
   std::array<CellLook, kRows * kCols> shown_{};
   bool valid_ = false;
   std::uint32_t clearsSeen_ = 0;

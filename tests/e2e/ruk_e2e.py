@@ -515,13 +515,14 @@ def case_farewell(a):
         s = p.screen()
         c = p.cells()
         check(s[2].rstrip() == "    LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!", "row 3: %r" % s[2])
-        # The cursor was left on the farewell line, so the shell's "rc=0" covers its columns 1-4.
-        check(s[4].startswith("rc=0") and s[4][4:].rstrip() in FAREWELL_LINES, "row 5: %r" % s[4])
-        check(s[5].startswith(PROMPT), "the shell prompt does not follow on row 6: %r" % s[5])
+        check(s[4][:4] == "    " and s[4][4:].rstrip() in FAREWELL_LINES, "row 5: %r" % s[4])
         check(s[22].rstrip() == " " * 17 + "PELAA MYÖS MUITA VeK:N PELEJÄ!!!", "row 23: %r" % s[22])
+        # The cursor went below the last row showing anything: the shell writes after the screen.
+        check(s[23].startswith("rc=0"), "the shell's first line is not on row 24: %r" % s[23])
+        check(s[24].startswith(PROMPT), "the shell prompt does not follow on row 25: %r" % s[24])
         check(c[22][17].blink and c[22][17].fg == COLOR_MODES["256"][1][11], "row 23 not blinking light cyan")
         check(not c[2][4].blink, "row 3 blinking")
-        blank = (1, 2, 4) + tuple(range(7, 23)) + (24, 25)
+        blank = (1, 2, 4) + tuple(range(7, 23))
         check(all(s[r - 1].strip() == "" for r in blank), "stray text on the farewell screen:\n" + "\n".join(s))
         p.check_restored()
 
@@ -701,14 +702,14 @@ def case_break_in_name(a):
 
 
 def case_small_window(a):
-    """Below 80x25 one plain line asks for more room; enlarged, the game goes on where it was."""
+    """Below 80x24 one plain line asks for more room; enlarged, the game goes on where it was."""
     with Pane(a.ruk) as p:
         to_menu(p)
         p.keys("Down", "Down")
         wait_highlight(p, 3)
-        for cols, rows in [(80, 24), (79, 25)]:
+        for cols, rows in [(79, 24), (80, 23)]:
             p.resize(cols, rows)
-            want = "RUK needs a window of at least 80×25; this one is %d×%d. Enlarge it to go on." % (cols, rows)
+            want = "RUK needs a window of at least 80×24; this one is %d×%d. Enlarge it to go on." % (cols, rows)
             s = p.wait_for(lambda s: s[0].rstrip() == want, "the request for a larger window")
             check(all(r.strip() == "" for r in s[1:rows]), "more than the one line:\n" + "\n".join(s))
             check(p.stays(lambda s: s[0].rstrip() == want, 0.3), "the game drew over the request")
