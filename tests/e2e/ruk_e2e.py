@@ -852,7 +852,8 @@ def case_install(a):
         r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
-        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md"]:
+        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md",
+                    "share/doc/ruk/LICENSE"]:
             check(os.path.isfile(os.path.join(prefix, rel)), "not installed: " + rel)
         supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
         check(read_bytes(os.path.join(prefix, "share/ruk/ruk.vek")) == supplied, "installed ruk.vek differs")
@@ -916,9 +917,14 @@ def case_manual(a):
     check(len("%-20s - %s" % ("ruk (6)", summary)) <= 80, "the whatis line is cut at 80 columns")
 
 
+def words(text):
+    """The words of a text, its layout and DEP-5's paragraph dots dropped."""
+    return [w for w in text.split() if w != "."]
+
+
 def case_package(a):
-    """The Debian package: its fields and files, and the game unpacked from it to the title
-    screen, with its winners in the player's data folder."""
+    """The Debian package: its fields and files, lintian's verdict, and the game unpacked from
+    it to the title screen, with its winners in the player's data folder."""
     if not shutil.which("dpkg-deb"):
         print("skipped: not a Debian system (no dpkg-deb)")
         return SKIPPED
@@ -932,12 +938,16 @@ def case_package(a):
         check(r.returncode == 0, "cpack failed:\n" + r.stdout.decode(errors="replace"))
         debs = [n for n in os.listdir(out) if n.endswith(".deb")]
         arch = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
-        check(debs == ["ruk_%s_%s.deb" % (a.version, arch)], "packages made: %s" % debs)
+        # The package's version is its changelog's newest entry, the game's version with a revision.
+        with open(os.path.join(a.source, "cmake/debian/changelog"), encoding="utf-8") as f:
+            version = re.match(r"ruk \(([^)]+)\) ", f.readline()).group(1)
+        check(version.startswith(a.version + "-"), "changelog version %s for the game's %s" % (version, a.version))
+        check(debs == ["ruk_%s_%s.deb" % (version, arch)], "packages made: %s" % debs)
         deb = os.path.join(out, debs[0])
 
         def field(name):
             return subprocess.run(["dpkg-deb", "-f", deb, name], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
-        check(field("Package") == "ruk" and field("Section") == "games" and field("Version") == a.version
+        check(field("Package") == "ruk" and field("Section") == "games" and field("Version") == version
               and field("Architecture") == arch, "package fields:\n" + subprocess.run(
                   ["dpkg-deb", "-f", deb], stdout=subprocess.PIPE).stdout.decode())
         depends = field("Depends")
@@ -945,15 +955,29 @@ def case_package(a):
               "dependencies not computed: %r" % depends)
         listing = subprocess.run(["dpkg-deb", "-c", deb], stdout=subprocess.PIPE, check=True).stdout.decode()
         files = sorted(line.split()[-1] for line in listing.splitlines() if line.startswith("-"))
-        check(files == ["./usr/games/ruk", "./usr/share/doc/ruk/README.md", "./usr/share/man/man6/ruk.6.gz",
+        check(files == ["./usr/games/ruk", "./usr/share/doc/ruk/README.md", "./usr/share/doc/ruk/changelog.Debian.gz",
+                        "./usr/share/doc/ruk/copyright", "./usr/share/man/man6/ruk.6.gz",
                         "./usr/share/ruk/ruk.vek"], "package files: %s" % files)
         check("./usr/bin/" not in listing, "package holds /usr/bin:\n" + listing)
+        check(shutil.which("lintian"), "lintian is not installed (apt-get install lintian)")
+        r = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        check(r.returncode == 0, "lintian finds errors:\n" + r.stdout.decode(errors="replace"))
 
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=30)
         supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
         check(read_bytes(os.path.join(root, "usr/share/ruk/ruk.vek")) == supplied, "packed ruk.vek differs")
-        with gzip.open(os.path.join(root, "usr/share/man/man6/ruk.6.gz")) as f:
-            check(f.read() == read_bytes(os.path.join(a.source, "doc/ruk.6")), "packed manual page differs")
+        for packed, source in [("usr/share/man/man6/ruk.6.gz", "doc/ruk.6"),
+                               ("usr/share/doc/ruk/changelog.Debian.gz", "cmake/debian/changelog")]:
+            with gzip.open(os.path.join(root, packed)) as f:
+                check(f.read() == read_bytes(os.path.join(a.source, source)), "packed %s differs" % packed)
+        # The copyright file is LICENSE in Debian's machine-readable form: the same words.
+        copyright = read_bytes(os.path.join(root, "usr/share/doc/ruk/copyright")).decode()
+        licence = read_bytes(os.path.join(a.source, "LICENSE")).decode()
+        check(copyright.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+              and "\nCopyright: 2026 the RUK developers\nLicense: Expat\n" in copyright
+              and words(licence.split("\n", 3)[3]) == words(copyright.split("\nLicense: Expat\n")[-1]),
+              "copyright file:\n" + copyright)
         with Pane(os.path.join(root, "usr/games/ruk"), {"HOME": home}) as p:
             p.run_ruk(cwd=start)
             p.wait_for(is_title, "the title screen of the unpacked game")
