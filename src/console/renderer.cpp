@@ -275,48 +275,83 @@ class RenderPass {
     Sink s(out_);
     // A scrolling region that another program left behind would make line feeds scroll.
     if (!r_.valid_) s.put("\x1b[r");
-    const ScreenPlacement& at = r_.placement_;
-    if (!r_.profile_.backColorErase) {
+    if (r_.placement_.surrounded()) return eraseInWindow(s);
+    const int bg = eraseBackground();
+    if (bg < 0) {
       s.put("\x1b[0m\x1b[2J");
-      r_.shown_.fill(kClearedLook);
       r_.pen_ = {};
-      paintSurround(s);
     } else {
-      std::array<int, 8> blanks{};
-      for (const CellLook& look : want_) {
-        if (look.ch == kBlank) ++blanks[look.bg];
-      }
-      // Around the screen the window is black, and this erase reaches it too.
-      const int bg = at.surrounded()
-                         ? 0
-                         : static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-      if (r_.valid_) {
-        putSgr(s, r_.pen_, Way{-1, bg, -1, kBlank});
-      } else {
-        // What the terminal's pen holds is not known: set it whole.
-        s.put("\x1b[0;");
-        putColor(s, r_.profile_.colorMode, bg, true);
-        s.put('m');
-        r_.pen_ = {-1, bg, false};
-      }
+      setEraseBackground(s, bg, r_.valid_);
       s.put("\x1b[2J");
-      r_.shown_.fill(CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
     }
+    fillShown(bg);
     // Some terminals home the cursor on this erase, others leave it.
     r_.place_ = {};
   }
 
-  // Black spaces around the screen, where the erase left the terminal's own background.
+  // In a window larger than the screen, an erase of the whole window would take the black
+  // around the screen with it, and tmux does not keep an erased cell's colour: that black goes
+  // out as spaces on a full redraw, and a clear erases the screen's own rows.
+  void eraseInWindow(Sink& s) {
+    if (!r_.valid_) {
+      s.put("\x1b[0m\x1b[2J");
+      r_.pen_ = {};
+      paintSurround(s);
+    }
+    const int bg = eraseBackground();
+    if (bg >= 0) setEraseBackground(s, bg, true);  // the pen is known: kept, or set just now
+    const ScreenPlacement& at = r_.placement_;
+    for (int row = 1; row <= at.rows; ++row) {
+      putWindowPosition(s, at.windowRow(row), at.windowCol(1));
+      s.put("\x1b[");
+      s.num(kCols);
+      s.put('X');
+    }
+    fillShown(bg);
+    r_.place_ = {};
+  }
+
+  // The background an erase leaves: the one most blanks want where the terminal erases in
+  // the pen's background, else -1 for its own.
+  int eraseBackground() const {
+    if (!r_.profile_.backColorErase) return -1;
+    std::array<int, 8> blanks{};
+    for (const CellLook& look : want_) {
+      if (look.ch == kBlank) ++blanks[look.bg];
+    }
+    return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+  }
+
+  void setEraseBackground(Sink& s, int bg, bool penKnown) {
+    if (penKnown) {
+      putSgr(s, r_.pen_, Way{-1, bg, -1, kBlank});
+      return;
+    }
+    // What the terminal's pen holds is not known: set it whole.
+    s.put("\x1b[0;");
+    putColor(s, r_.profile_.colorMode, bg, true);
+    s.put('m');
+    r_.pen_ = {-1, bg, false};
+  }
+
+  void fillShown(int bg) {
+    r_.shown_.fill(bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
+  }
+
+  static void putWindowPosition(Sink& s, int row, int col) {
+    s.put("\x1b[");
+    s.num(row);
+    s.put(';');
+    s.num(col);
+    s.put('H');
+  }
+
+  // Black spaces around the screen, on a window just erased to the terminal's own background.
   void paintSurround(Sink& s) {
     const std::vector<WindowSpan> spans = surround(r_.placement_);
-    if (spans.empty()) return;
     putSgr(s, r_.pen_, Way{-1, 0, -1, kBlank});
     for (const WindowSpan& span : spans) {
-      s.put("\x1b[");
-      s.num(span.row);
-      s.put(';');
-      s.num(span.col);
-      s.put('H');
+      putWindowPosition(s, span.row, span.col);
       s.put(std::string(static_cast<std::size_t>(span.length), ' '));
     }
   }
@@ -626,11 +661,10 @@ class RenderPass {
       gap = 0;
       lastPending = i;
     }
-    // An erase to the end of a row or of the window reaches the black around the screen.
+    // An erase to the end of a row or of the window would reach the black around the screen.
     const ScreenPlacement& at = r_.placement_;
-    const bool black = r_.pen_.bg == 0;
-    const bool mayEraseRow = black || !at.roomRight();
-    const bool mayEraseBelow = black || (!at.roomRight() && !at.roomBelow());
+    const bool mayEraseRow = !at.roomRight();
+    const bool mayEraseBelow = !at.roomRight() && !at.roomBelow();
     if (runEnd == rowEnd && sameToEnd_[index] && mayEraseBelow) {
       bool pendingBelow = false;
       for (int i = rowEnd; i < kCells && !pendingBelow; ++i) pendingBelow = pending_[i];
@@ -644,7 +678,8 @@ class RenderPass {
     const int n = lastPending - index + 1;
     // Printed blanks leave the cursor on the next cell; an erase leaves it at the start.
     const int after = lastPending + 1;
-    const int onwards = after == runEnd && pending_[after] ? std::min(csiLength(n), csiLength(colOf(after))) : 0;
+    const bool nextPending = after < kCells && after == runEnd && pending_[after];
+    const int onwards = nextPending ? std::min(csiLength(n), csiLength(colOf(after))) : 0;
     if (csiLength(n) + onwards >= spaces) return false;
     std::string ech = "\x1b[";
     if (n != 1) ech += std::to_string(n);
