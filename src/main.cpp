@@ -30,7 +30,8 @@ std::optional<int> startUp(int argc, char** argv, ruk::WinnersPlace& place) {
   try {
     ruk::prepareWinnersPlace(place);
   } catch (const ruk::DataFolderError& e) {
-    std::fprintf(stderr, "ruk: %s\n", e.what());
+    // It names paths from the environment, which may hold anything.
+    std::fprintf(stderr, "ruk: %s\n", ruk::printable(e.what()).c_str());
     return 1;
   }
   return std::nullopt;
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     ruk::WinnersPlace place;
     if (auto status = startUp(argc, argv, place)) return *status;
     const ruk::TerminalProfile profile = ruk::detectProfile(ruk::processEnvironment());
-    ruk::PosixTerminal terminal(profile);
+    ruk::PosixTerminal terminal;
     ruk::SystemClock clock;
     ruk::Console console(terminal, clock, profile);
     ruk::Game game(console);

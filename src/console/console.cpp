@@ -73,7 +73,11 @@ Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
 
 BlinkPhase Console::blinkPhase() {
   if (finished_) return BlinkPhase::ByTerminal;
-  if (!showsBlink(screen_)) {
+  if (blinkCheckedAt_ != screen_.version()) {
+    blinks_ = showsBlink(screen_);
+    blinkCheckedAt_ = screen_.version();
+  }
+  if (!blinks_) {
     blinkSince_.reset();
     return BlinkPhase::Shown;
   }
@@ -91,12 +95,23 @@ std::optional<Duration> Console::wakeTimeout(std::optional<Duration> deadline, D
   return std::max(Duration::zero(), *deadline - now);
 }
 
-void Console::present() {
-  if (terminal_.takeRedrawRequest()) {
-    renderer_.invalidate();
+void Console::forgetTerminal() {
+  renderer_.invalidate();
+  presented_.reset();
+}
+
+void Console::takeWindowChange() {
+  if (terminal_.takeRedrawRequest() || !windowSize_) {
+    forgetTerminal();
     tooSmallShown_ = false;
+    // Asked at start and after each resize or resume only: its answer changes with nothing else.
+    windowSize_ = terminal_.size();
   }
-  const TerminalSize size = terminal_.size();
+}
+
+void Console::present() {
+  takeWindowChange();
+  const TerminalSize size = *windowSize_;
   const bool row25Shows = rowShows(screen_, kRows);
   const std::optional<ScreenPlacement> placement = placeScreen(size, row25Shows);
   placement_ = placement;
@@ -106,7 +121,7 @@ void Console::present() {
     if (!tooSmallShown_) {
       terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + enlargeRequest(size, row25Shows ? kRows : kWindowRows));
       tooSmallShown_ = true;
-      renderer_.invalidate();
+      forgetTerminal();
     }
     return;
   }
@@ -114,8 +129,20 @@ void Console::present() {
   renderer_.setPlacement(*placement);
   CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
   if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
-  const std::string bytes = renderer_.present(screen_, cursor, blinkPhase());
+  const BlinkPhase phase = blinkPhase();
+  // Nothing changed since the last present: not even the renderer need look.
+  const Presented now{screen_.version(), cursor, phase};
+  if (presented_ == now) return;
+  const std::string bytes = renderer_.present(screen_, cursor, phase);
+  presented_ = now;
+  // What a way out must put back grows before the change goes out and shrinks after it, so a
+  // signal in between never leaves the game's cursor standing.
+  std::string restore = renderer_.cursorStyle().restore();
+  const bool grows = restore.size() > restoreBytes_.size();
+  if (grows) terminal_.setRestoreBytes(restore);
   if (!bytes.empty()) terminal_.write(bytes);
+  if (!grows && restore != restoreBytes_) terminal_.setRestoreBytes(restore);
+  restoreBytes_ = std::move(restore);
 }
 
 bool Console::pump(std::optional<Duration> timeout) {
@@ -123,6 +150,8 @@ bool Console::pump(std::optional<Duration> timeout) {
   // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
   // Esc key, whether its silence passed during a rest, a dissolve or a wait for a key.
   const Duration stamp = clock_.now();
+  quietSince_.reset();
+  if (bytes.empty() && timeout && *timeout > Duration::zero()) quietSince_ = stamp;
   if (decoder_.pending() && pendingSince_ && stamp - *pendingSince_ >= kLoneEscTimeout) decoder_.expire();
   for (std::size_t at = 0; at < bytes.size(); at += kFeedSliceBytes) {
     decoder_.feed(std::string_view(bytes).substr(at, kFeedSliceBytes));
@@ -151,7 +180,7 @@ void Console::takeDecodedKeys() {
       // The shell's job message comes below the screen, which stays standing.
       terminal_.write(parkCursor());
       terminal_.suspend();
-      renderer_.invalidate();
+      forgetTerminal();
       tooSmallShown_ = false;
       present();
       continue;
@@ -180,8 +209,13 @@ bool Console::nextKey(Key& key) {
   return true;
 }
 
+bool Console::justHeardNothing() {
+  return quietSince_ && !decoder_.pending() && clock_.now() - *quietSince_ < kFreshQuiet;
+}
+
 std::string Console::readKey() {
-  pump(Duration::zero());
+  // A wait that has just timed out has just looked: a key typed since waits for the next look.
+  if (!justHeardNothing()) pump(Duration::zero());
   Key key;
   while (nextKey(key)) {
     if (key.kind == Key::Kind::Text) return key.text;
@@ -281,20 +315,23 @@ void Console::closingSteps() {
 }
 
 void Console::finish() {
-  cursorVisible_ = false;
+  cursorVisible_ = true;
   lineInput_ = false;
   // The game is no longer there to draw the blink: the terminal's attribute carries it on.
   finished_ = true;
   present();
   // The screen stays; the shell's prompt comes below it.
-  terminal_.write(parkCursor() + Renderer::restoreSequence(profile_));
+  terminal_.write(parkCursor() + restoreBytes_);
 }
 
-bool Console::fits() { return placeScreen(terminal_.size(), rowShows(screen_, kRows)).has_value(); }
+bool Console::fits() {
+  takeWindowChange();
+  return placeScreen(*windowSize_, rowShows(screen_, kRows)).has_value();
+}
 
 std::string Console::parkCursor() const {
   int last = 1;  // the request to enlarge
-  TerminalSize window = terminal_.size();
+  TerminalSize window = windowSize_.value_or(TerminalSize{});
   if (placement_ && !tooSmallShown_) {
     window = placement_->window;
     const int row = std::min(lastShowingRow(screen_), placement_->rows);

@@ -790,7 +790,7 @@ class RenderPass {
   std::array<bool, kCells> sameToEnd_{};  // every cell from here to the end looks alike
 };
 
-Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) {}
+Renderer::Renderer(const TerminalProfile& profile) : profile_(profile), cursorStyle_(profile) {}
 
 std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   std::string out;
@@ -810,25 +810,11 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
   pass.paint();
   if (cursor.visible) {
     pass.placeCursor(std::clamp(cursor.row, 1, placement_.rows), std::clamp(cursor.col, 1, kCols));
-    styleCursor(out, cursor);
+    out += cursorStyle_.lookFor(cursor.underlineColor);
     if (cursorShown_ != Visibility::Shown) out += "\x1b[?25h";
   }
   cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
   return out;
-}
-
-void Renderer::styleCursor(std::string& out, const CursorState& cursor) {
-  const bool canStyle = !profile_.cursorUnderline.empty() || !profile_.cursorColorPrefix.empty();
-  const int style = cursor.underlineColor >= 0 && canStyle ? cursor.underlineColor & 15 : kOwnStyle;
-  if (style == cursorStyle_) return;
-  if (style == kOwnStyle) {
-    out += profile_.cursorShapeReset;
-    out += profile_.cursorColorReset;
-  } else {
-    if (cursorStyle_ < 0) out += profile_.cursorUnderline;
-    if (!profile_.cursorColorPrefix.empty()) out += profile_.cursorColorPrefix + vgaHex(style) + profile_.cursorColorSuffix;
-  }
-  cursorStyle_ = style;
 }
 
 void Renderer::setPlacement(const ScreenPlacement& placement) {
@@ -840,11 +826,7 @@ void Renderer::setPlacement(const ScreenPlacement& placement) {
 void Renderer::invalidate() {
   valid_ = false;
   cursorShown_ = Visibility::Unknown;
-  cursorStyle_ = kStyleUnknown;
-}
-
-std::string Renderer::restoreSequence(const TerminalProfile& profile) {
-  return "\x1b[0m" + profile.cursorShapeReset + profile.cursorColorReset + "\x1b[?25h";
+  cursorStyle_.forget();
 }
 
 }  // namespace ruk

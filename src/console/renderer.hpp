@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cursor_style.hpp"
 #include "console/screen.hpp"
 #include "console/screen_placement.hpp"
 #include "console/terminal_profile.hpp"
@@ -46,6 +47,7 @@ struct CursorState {
   // A VGA-like underline cursor in this VGA colour (0–15) where the terminal can draw one;
   // -1 for the terminal's own cursor.
   int underlineColor = -1;
+  bool operator==(const CursorState&) const = default;
 };
 
 class Renderer {
@@ -60,9 +62,8 @@ class Renderer {
   // Where the screen stands in the window. A new place redraws everything, the black around
   // the screen included.
   void setPlacement(const ScreenPlacement& placement);
-  // Attributes reset, the terminal's own cursor shape and colour back, cursor shown: for
-  // leaving the program, also from a crash handler.
-  static std::string restoreSequence(const TerminalProfile& profile);
+  // What the cursor looks like, and what a way out must put back of it.
+  const CursorStyler& cursorStyle() const { return cursorStyle_; }
 
  private:
   friend class RenderPass;
@@ -82,11 +83,6 @@ class Renderer {
     bool pendingWrap = false;
   };
   enum class Visibility { Unknown, Shown, Hidden };
-  static constexpr int kStyleUnknown = -2;  // after a resize or a resume: the look is sent again
-  static constexpr int kOwnStyle = -1;
-
-  void styleCursor(std::string& out, const CursorState& cursor);
-
   TerminalProfile profile_;
   ScreenPlacement placement_{};
   std::array<CellLook, kRows * kCols> shown_{};
@@ -95,7 +91,7 @@ class Renderer {
   Pen pen_{};
   Place place_{};
   Visibility cursorShown_ = Visibility::Unknown;
-  int cursorStyle_ = kOwnStyle;  // the underline colour the terminal's cursor has, or kOwnStyle
+  CursorStyler cursorStyle_;
 };
 
 }  // namespace ruk

@@ -154,6 +154,34 @@ TEST(Present, SendsNothingWhenNothingChanged) {
   EXPECT_EQ(h.term.writes, writes);
 }
 
+// What a pass of an animated screen costs on a real terminal: each call of the seam is a
+// system call there. One write of the frame and one wait; a resize asks for the size once more.
+TEST(Present, AnAnimatedPassMakesTwoTerminalCallsAndAStillScreenNone) {
+  constexpr int kPasses = 52;  // two logo cycles, after the first pass
+  Harness h;
+  const Duration pass = pauseDuration(20);
+  const auto calls = [&] { return h.term.reads + h.term.writes + h.term.sizeQueries; };
+  int atStart = 0, atEnd = 0, sizesAfterResize = 0;
+  h.term.at(pass + pass / 2, [&] { atStart = calls(); });
+  h.term.at(pass * (1 + kPasses) + pass / 2, [&] {
+    atEnd = calls();
+    h.term.resize(100, 30);
+  });
+  h.term.at(pass * (3 + kPasses), [&] { sizesAfterResize = h.term.sizeQueries; });
+  h.term.horizon = pass * (4 + kPasses);
+  h.run({SceneId::Title});
+  EXPECT_LE(atEnd - atStart, 2 * kPasses);
+  EXPECT_EQ(sizesAfterResize, 2) << "asked at start and after the resize only";
+
+  // A screen that waits for a key and shows nothing that blinks: one wait, for good.
+  Harness still;
+  still.console.put("still");
+  still.term.typeAt(std::chrono::minutes(5), "k");
+  still.console.waitKey();
+  EXPECT_EQ(still.term.reads, 1);
+  EXPECT_EQ(still.term.writes, 1);
+}
+
 // ---- The window ----
 
 std::string ofSize(int cols, int rows) { return std::to_string(cols) + "\xc3\x97" + std::to_string(rows); }
@@ -256,7 +284,7 @@ TEST(Window, TheEndAndASuspendLeaveTheCursorBelowTheScreen) {
     int lastRow;  // the screen's last row that shows anything, 0 for none
     std::string tail;
   };
-  const std::string restore = Renderer::restoreSequence(xtermProfile());
+  const std::string restore(kBaseRestore);
   const Case cases[] = {
       {"80x25", {80, 25}, 23, "\x1b[24H" + restore},
       {"80x24", {80, 24}, 23, "\x1b[24H" + restore},

@@ -523,11 +523,6 @@ TEST(RendererCursor, LineInputGetsAnUnderlineInItsColourAndTheTerminalsOwnCursor
   EXPECT_EQ(plain.present({3, 4, true, 14}), "\x1b[3;4H" + show) << "a terminal that cannot keeps its cursor";
 }
 
-TEST(RendererCursor, RestoreSequencePutsBackWhatTheTerminalCanChange) {
-  EXPECT_EQ(Renderer::restoreSequence(xtermProfile()), "\x1b[0m\x1b[2 q\x1b]112\a\x1b[?25h");
-  EXPECT_EQ(Renderer::restoreSequence(plainProfile(ColorMode::Ansi16)), "\x1b[0m\x1b[?25h");
-}
-
 TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {
   Rig rig(ColorMode::TrueColor);
   rig.screen.setColor(14, 1);
