@@ -649,7 +649,7 @@ def case_match_80x24(a):
     cut = play_match(a, (80, 24))
     check(sorted(full) == sorted(cut), "other screens: %s, %s" % (sorted(full), sorted(cut)))
     # The logo's text shows only where its colours are not black at that moment.
-    logo = set("█▀▄ VETTOLASUDIPRC198")
+    logo = set("█▀▄ VETTOLA STUDIOS PRODUCTIONS 1998")
     for name, s in full.items():
         for r in range(24):
             same = cut[name][r] == s[r] or set(cut[name][r]) <= logo and set(s[r]) <= logo
