@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "console/cp437.hpp"
 #include "console/screen_placement.hpp"
@@ -64,7 +65,7 @@ float timerFromSeconds(double secondsSinceMidnight) {
 }
 
 Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
-    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile) {
+    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile), decoder_(profile.glyphs.charset) {
   decoder_.addKeys(profile.keys);
 }
 
@@ -119,7 +120,8 @@ void Console::present() {
     // Keep the game's state and say so plainly; the full screen comes back once it fits.
     blinkSince_.reset();  // nothing of the game shows: nothing to wake for
     if (!tooSmallShown_) {
-      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + enlargeRequest(size, row25Shows ? kRows : kWindowRows));
+      const std::string request = enlargeRequest(size, row25Shows ? kRows : kWindowRows);
+      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + plainText(profile_.glyphs.charset, request));
       tooSmallShown_ = true;
       forgetTerminal();
     }
@@ -137,7 +139,8 @@ void Console::present() {
   presented_ = now;
   // What a way out must put back grows before the change goes out and shrinks after it, so a
   // signal in between never leaves the game's cursor standing.
-  std::string restore = renderer_.cursorStyle().restore();
+  // Presents end in the ordinary character set, but one cut short by a signal may not.
+  std::string restore = profile_.glyphs.exit + renderer_.cursorStyle().restore();
   const bool grows = restore.size() > restoreBytes_.size();
   if (grows) terminal_.setRestoreBytes(restore);
   if (!bytes.empty()) terminal_.write(bytes);
@@ -146,7 +149,7 @@ void Console::present() {
 }
 
 bool Console::pump(std::optional<Duration> timeout) {
-  const std::string bytes = terminal_.read(timeout);
+  const std::string bytes = early_.empty() ? terminal_.read(timeout) : std::exchange(early_, {});
   // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
   // Esc key, whether its silence passed during a rest, a dissolve or a wait for a key.
   const Duration stamp = clock_.now();

@@ -48,6 +48,10 @@ class Console {
   void put(std::string_view text) { screen_.put(text); }
   void putLine(std::string_view text) { screen_.putLine(text); }
 
+  // Bytes that came from the terminal before the console took it (keys typed while the
+  // terminal was asked what it is): read before anything else.
+  void typedBefore(std::string bytes) { early_ += bytes; }
+
   // "" when no key waits; never blocks.
   std::string readKey();
   // Blocks until a key comes (what polling readKey with no delay would return).
@@ -130,6 +134,7 @@ class Console {
   std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
   std::optional<ScreenPlacement> placement_;  // where the last present put the screen
+  std::string early_;  // see typedBefore
   std::string restoreBytes_{kBaseRestore};  // what the terminal was last told a way out sends
   std::optional<Duration> pendingSince_;
   // A poll this soon after a wait that heard nothing would hear nothing too.

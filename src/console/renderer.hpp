@@ -30,11 +30,12 @@ enum class BlinkPhase { Shown, Hidden, ByTerminal };
 struct CellLook {
   std::uint8_t ch = 0x20;  // 0x20 for every blank
   std::uint8_t fg = 0;     // 0–15; 0 where it cannot be seen
-  std::uint8_t bg = 0;     // 0–7; 0 under a steady full block of a bright colour
+  std::uint8_t bg = 0;     // 0–7; 0 under a steady full block of a bright colour; 8–15 only for
+                           // a full block drawn as a blank, where the glyph set has none
   std::uint8_t blink = 0;  // only in BlinkPhase::ByTerminal
   bool operator==(const CellLook&) const = default;
 };
-CellLook lookOf(const Cell& cell, BlinkPhase phase);
+CellLook lookOf(const Cell& cell, BlinkPhase phase, bool solidBlock = true);
 // True when some cell's blinking can be seen: the console then keeps the blink clock running.
 bool showsBlink(const Screen& screen);
 // "#RRGGBB" of VGA colour `vga` (0–15).

@@ -809,8 +809,8 @@ def timed(what, wait):
 
 def case_huge_winners_file(a):
     """A winners file far too long to read: a terabyte of holes (sparse) reports "Input past end
-    of file" at once; during the load of 4 GiB without a separator Ctrl+C gives the report and
-    SIGTERM ends the game, each at once. The folder's lock is free while the report stands, the
+    of file" at once; during the load of 4 GiB without a separator Ctrl+C gives the report, and
+    SIGTERM and a hangup end the game, each at once. The folder's lock is free while the report stands, the
     file stays as it was, the terminal is restored."""
     with Pane(a.ruk) as p:
         vek = p.path("ruk.vek")
@@ -858,6 +858,18 @@ def case_huge_winners_file(a):
         rc = p.wait_exit()
         check(rc == 128 + signal.SIGTERM, "exit status %d after SIGTERM in the load" % rc)
         p.check_restored()
+
+        # The terminal hangs up (its window closed) during the load: the game ends.
+        os.remove(p.path("rc.txt"))
+        to_menu(p)
+        pid = p.pid()
+        choose(p, 4)
+        wait_reading(p, pid, vek)
+        p.tmux("kill-server")
+        p.started = False
+        # Ended: gone, or a zombie where nothing reaps the orphan.
+        timed("a hangup in the load of 4 GiB to the end", lambda: p.wait_for(
+            lambda st: st in ("gone", "Z"), "ruk to end", HUGE_FILE_BOUND, source=lambda: process_state(pid)))
 
 
 def case_no_winners_file(a):
