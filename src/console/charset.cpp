@@ -189,6 +189,28 @@ GlyphSet glyphSetFor(Charset charset, const Terminfo* entry) {
   return set;
 }
 
+std::string plainText(Charset charset, std::string_view utf8) {
+  if (charset == Charset::Utf8) return std::string(utf8);
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    }
+    i += len;
+    if (const auto b = byteOf(charset, cp)) {
+      out += static_cast<char>(*b);
+    } else if (const auto glyph = unicodeToCp437(cp)) {
+      out += eightBitGlyph(Charset::Ascii, *glyph, nullptr).text();
+    } else {
+      out += cp == U'\u00D7' ? 'x' : '?';
+    }
+  }
+  return out;
+}
+
 std::optional<std::uint8_t> cp437OfByte(Charset charset, std::uint8_t byte) {
   if (byte < 0xA0 || !byteOf(charset, byte)) return std::nullopt;
   return unicodeToCp437(byte);

@@ -56,6 +56,10 @@ struct GlyphSet {
 // rmacs and acsc have their standard forms; a terminfo string of any other form is not sent.
 GlyphSet glyphSetFor(Charset charset, const Terminfo* entry);
 
+// A text of the program's own (UTF-8, printable) in `charset`, for what goes out beside the
+// screen: a character the set lacks becomes its nearest ASCII, or '?'.
+std::string plainText(Charset charset, std::string_view utf8);
+
 // The code page 437 byte of the character that `byte` (0xA0–0xFF) is in an 8-bit `charset`;
 // nullopt where code page 437 has no such character, or the set no such byte.
 std::optional<std::uint8_t> cp437OfByte(Charset charset, std::uint8_t byte);

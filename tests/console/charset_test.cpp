@@ -168,6 +168,14 @@ TEST(GlyphSet, AnEntryOutsideTheStandardFormsSendsNoneOfItsBytes) {
   EXPECT_EQ(sentFor(glyphSetFor(Charset::Latin1, &*bell), "\xC4\xB3"), "-\x1b(0x\x1b(B");
 }
 
+TEST(Charset, TheProgramsOwnTextsGoOutInTheSet) {
+  const std::string_view request = "80\u00D725, P\u00E4\u00E4 \u2588";
+  EXPECT_EQ(plainText(Charset::Utf8, request), request);
+  EXPECT_EQ(plainText(Charset::Latin1, request), "80\xD7" "25, P\xE4\xE4 #");
+  EXPECT_EQ(plainText(Charset::Ascii, request), "80x25, Paa #");
+  EXPECT_EQ(plainText(Charset::Latin1, "\u20AC\xC2"), "??") << "no character, and a cut-off one";
+}
+
 TEST(GlyphSet, TypedBytesOfAnEightBitSetAreTheirCodePage437Characters) {
   EXPECT_EQ(cp437OfByte(Charset::Latin1, 0xE4), 0x84);  // ä
   EXPECT_EQ(cp437OfByte(Charset::Latin1, 0xD6), 0x99);  // Ö
