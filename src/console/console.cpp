@@ -138,8 +138,8 @@ void Console::present() {
   const std::string bytes = renderer_.present(screen_, cursor, phase);
   presented_ = now;
   // What a way out must put back grows before the change goes out and shrinks after it, so a
-  // signal in between never leaves the game's cursor standing.
-  // Presents end in the ordinary character set, but one cut short by a signal may not.
+  // signal in between never leaves the game's cursor standing. It leaves the line-drawing set
+  // too: presents end in the ordinary set, but one cut short by a signal may not.
   std::string restore = profile_.glyphs.exit + renderer_.cursorStyle().restore();
   const bool grows = restore.size() > restoreBytes_.size();
   if (grows) terminal_.setRestoreBytes(restore);

@@ -1370,6 +1370,126 @@ def case_hostile_env(a):
         shutil.rmtree(work, ignore_errors=True)
 
 
+class RawTerminal:
+    """ruk on a pseudo-terminal of 80x25 whose every byte of output is kept, for what reaches the
+    terminal beyond what a screen shows (the cursor's look). `answer` is what the terminal says
+    when the game asks it what it is; none by default, as a terminal that answers nothing."""
+
+    def __init__(self, ruk, env, cwd, answer=b""):
+        import pty
+        import struct
+        import termios
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        self.proc = subprocess.Popen([ruk], stdin=slave, stdout=slave, stderr=slave, env=env, cwd=cwd,
+                                     start_new_session=True)
+        os.close(slave)
+        self.output = b""
+        self.answer = answer
+        self.answered = False
+
+    def pump(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            import select
+            ready, _, _ = select.select([self.master], [], [], POLL_SECONDS)
+            if not ready:
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:  # the game has gone: the pty is closed
+                return False
+            if not data:
+                return False
+            self.output += data
+            if self.answer and not self.answered and b"\x1b[c" in self.output:
+                os.write(self.master, self.answer)
+                self.answered = True
+        return True
+
+    def wait_for(self, text, what):
+        deadline = time.monotonic() + SCENE_SECONDS
+        while text.encode() not in self.output:
+            check(time.monotonic() < deadline, "timed out waiting for %s" % what)
+            self.pump(POLL_SECONDS)
+
+    def type(self, data):
+        os.write(self.master, data.encode() if isinstance(data, str) else data)
+
+    def finish(self):
+        deadline = time.monotonic() + SCENE_SECONDS
+        while self.pump(POLL_SECONDS) and time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                self.pump(0.2)
+                break
+        rc = self.proc.wait(timeout=WAIT_SECONDS)
+        os.close(self.master)
+        return rc
+
+
+def case_cursor_restore(a):
+    """Only what the game changed of the cursor is put back at its end, to the terminal's own
+    look: nothing of the cursor's shape or colour after a game in which no name was typed; after
+    a typed name, the shape the terminal reported (DECRQSS) or DECSCUSR 0, and OSC 112. A planted
+    terminfo entry whose cursor strings write the clipboard and the title sends none of them."""
+    work = tempfile.mkdtemp(prefix="ruk-cursor-")
+    try:
+        shutil.copyfile(a.fixture, os.path.join(work, "ruk.vek"))
+        planted = os.path.join(work, "terminfo", "r")
+        os.makedirs(planted)
+        here = os.path.dirname(os.path.abspath(__file__))
+        shutil.copyfile(os.path.join(here, "..", "console", "terminfo", "ruk-hostile"),
+                        os.path.join(planted, "ruk-hostile"))
+        base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "HOME": work}
+        xterm = dict(base, TERM="xterm")
+        shape = re.compile(rb"\x1b\[[0-9]* q")
+
+        # The farewell, no name typed: no shape or colour of the cursor is sent at all.
+        t = RawTerminal(a.ruk, xterm, work)
+        t.wait_for("\x1b[?25l", "the game to start")
+        t.pump(0.5)
+        t.type("x")
+        t.wait_for("LOPETA", "the menu")
+        t.type("\x1b[A\r")
+        check(t.finish() == 0, "the farewell's exit status")
+        out = t.output
+        check(not shape.search(out) and b"\x1b]1" not in out, "a cursor look sent without a name typed: %r"
+              % [m.group() for m in shape.finditer(out)])
+        check(out.endswith(b"\x1b[0m\x1b[?25h"), "the last bytes are %r" % out[-40:])
+
+        def typed_name(env, answer=b""):
+            t = RawTerminal(a.ruk, env, work, answer)
+            t.wait_for("\x1b[?25l", "the game to start")
+            t.pump(0.5)
+            t.type("x")
+            t.wait_for("LOPETA", "the menu")
+            t.type("\r")
+            t.wait_for("Tervetuloa", "the greeting")
+            t.type("x")
+            t.wait_for("Pelaaja 1", "the first name prompt")
+            t.type("Anna\r")
+            t.wait_for("Se on hyv", "the remark on the name")
+            t.type("\x03")
+            t.wait_for("Hit any key", "the break's report")
+            t.pump(0.5)  # keys typed before the report's wait are dropped
+            t.type("x")
+            check(t.finish() == 0, "the exit status after the break")
+            return t.output
+
+        for answer, reset in [(b"", b"\x1b[0 q"), (b"\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", b"\x1b[4 q")]:
+            out = typed_name(xterm, answer)
+            after = out[out.rfind(b"\x1b[3 q"):]
+            check(out.count(b"\x1b[3 q") >= 1 and reset in after and b"\x1b]112\x07" in after,
+                  "after a typed name the cursor was not put back with %r and OSC 112: %r" % (reset, after[-200:]))
+            check(out.count(reset) == 1, "the shape put back %d times" % out.count(reset))
+
+        out = typed_name(dict(base, TERM="ruk-hostile", TERMINFO=os.path.join(work, "terminfo")))
+        for hostile in [b"\x1b]52", b"\x1b]0;", b"pwned", b"owned"]:
+            check(hostile not in out, "the planted entry's %r reached the terminal" % hostile)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 CASES = {
     "title_menu": case_title_menu,
     "menu_keys": case_menu_keys,
@@ -1393,6 +1513,7 @@ CASES = {
     "suspend": case_suspend,
     "install": case_install,
     "hostile_env": case_hostile_env,
+    "cursor_restore": case_cursor_restore,
     "manual": case_manual,
     "options": case_options,
     "package": case_package,
