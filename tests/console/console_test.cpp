@@ -293,6 +293,37 @@ TEST(Window, ALargerWindowShowsTheScreenInItsMiddleBlackAroundIt) {
   }
 }
 
+// The black around the screen goes out once, on a full redraw; a clear of the screen, as every
+// scene does, erases the screen's own rows only.
+TEST(Window, TheBlackAroundTheScreenGoesOutOnceAndNotWithEveryClear) {
+  for (const TerminalProfile& profile : {xtermProfile(ColorMode::Palette256), plainProfile(ColorMode::Palette256)}) {
+    SCOPED_TRACE(profile.backColorErase ? "back-colour erase" : "no back-colour erase");
+    const auto clearCost = [&](TerminalSize window) {
+      Harness h(profile);
+      h.term.resize(window.cols, window.rows);
+      h.console.put("menu");
+      h.console.present();
+      const std::size_t before = h.term.output.size();
+      RecordProperty("redraw_bytes_" + std::to_string(window.cols) + "x" + std::to_string(window.rows) +
+                         (profile.backColorErase ? "_bce" : "_plain"),
+                     std::to_string(before));
+      h.console.setColor(7, 0);
+      h.console.clearScreen();
+      h.console.put("next scene");
+      h.console.present();
+      const std::size_t after = h.term.output.size();
+      RecordProperty("clear_bytes_" + std::to_string(window.cols) + "x" + std::to_string(window.rows) +
+                         (profile.backColorErase ? "_bce" : "_plain"),
+                     std::to_string(after - before));
+      return after - before;
+    };
+    const std::size_t plain = clearCost({80, 25});
+    const std::size_t wide = clearCost({200, 60});
+    // The 200×60 window has 10000 cells around the screen; its clear may cost a few erases more.
+    EXPECT_LT(wide, plain + 512) << plain;
+  }
+}
+
 // At the end and before a stop the cursor goes to column 1 below the last row that shows
 // anything, in the window's rows, so the shell writes after the screen.
 TEST(Window, TheEndAndASuspendLeaveTheCursorBelowTheScreen) {
