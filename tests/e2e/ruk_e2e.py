@@ -957,8 +957,8 @@ def nobce_terminfo(folder):
 
 def case_big_window(a):
     """In 120x40 every screen stands in the middle (rows 8-32, columns 21-100) and every cell
-    around it is blank and black, with and without back-colour erase; a resize re-centres it;
-    after the farewell the shell writes below the screen."""
+    around it is blank and black, with and without back-colour erase, and inside screen; a
+    resize re-centres it; after the farewell the shell writes below the screen."""
     folder = tempfile.mkdtemp(prefix="ruk-e2e-terminfo-")
     try:
         terminals = [{"TERM": "xterm-256color"}, {"TERM": "xterm-nobce", "TERMINFO": nobce_terminfo(folder)}]
@@ -1001,6 +1001,21 @@ def case_big_window(a):
                 p.check_restored()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+    # Inside GNU screen (its TERM is screen: 16 colours, no back-colour erase), in tmux.
+    with Pane(a.ruk, size=(120, 40)) as p:
+        p.type("screen -q %s" % shlex.quote(p.ruk))
+        p.keys("Enter")
+        p.wait_for(is_title, "the title screen in the middle, inside screen", SCENE_SECONDS)
+        p.keys("x")
+        p.wait_for(lambda s: is_menu(s) and s[3][27:42] == "VETTOLA STUDIOS", "the menu inside screen")
+        check_black_around(p, "inside screen, menu")
+        p.keys("C-c")
+        p.wait_anywhere(r"^Hit any key to return to system")
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not any(r.startswith(PROMPT) for r in p.window_screen()):
+            check(time.monotonic() < deadline, "screen did not end after a key at the report")
+            p.keys("x")
+            time.sleep(0.3)
 
 
 def case_suspend(a):
