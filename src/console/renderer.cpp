@@ -268,30 +268,85 @@ class RenderPass {
     Sink s(out_);
     // A scrolling region that another program left behind would make line feeds scroll.
     if (!r_.valid_) s.put("\x1b[r");
-    if (!r_.profile_.backColorErase) {
+    if (r_.placement_.surrounded()) return eraseInWindow(s);
+    const int bg = eraseBackground();
+    if (bg < 0) {
       s.put("\x1b[0m\x1b[2J");
-      r_.shown_.fill(kClearedLook);
       r_.pen_ = {};
     } else {
-      std::array<int, 16> blanks{};
-      for (const CellLook& look : want_) {
-        if (look.ch == kBlank) ++blanks[look.bg];
-      }
-      const int bg = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-      if (r_.valid_) {
-        putSgr(s, r_.pen_, Way{-1, bg, -1, kBlank});
-      } else {
-        // What the terminal's pen holds is not known: set it whole.
-        s.put("\x1b[0;");
-        putColor(s, r_.profile_.colorMode, bg, true);
-        s.put('m');
-        r_.pen_ = {-1, bg, false};
-      }
+      setEraseBackground(s, bg, r_.valid_);
       s.put("\x1b[2J");
-      r_.shown_.fill(CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
     }
+    fillShown(bg);
     // Some terminals home the cursor on this erase, others leave it.
     r_.place_ = {};
+  }
+
+  // In a window larger than the screen, an erase of the whole window would take the black
+  // around the screen with it, and tmux does not keep an erased cell's colour: that black goes
+  // out as spaces on a full redraw, and a clear erases the screen's own rows.
+  void eraseInWindow(Sink& s) {
+    if (!r_.valid_) {
+      s.put("\x1b[0m\x1b[2J");
+      r_.pen_ = {};
+      paintSurround(s);
+    }
+    const int bg = eraseBackground();
+    if (bg >= 0) setEraseBackground(s, bg, true);  // the pen is known: kept, or set just now
+    const ScreenPlacement& at = r_.placement_;
+    for (int row = 1; row <= at.rows; ++row) {
+      putWindowPosition(s, at.windowRow(row), at.windowCol(1));
+      s.put("\x1b[");
+      s.num(kCols);
+      s.put('X');
+    }
+    fillShown(bg);
+    r_.place_ = {};
+  }
+
+  // The background an erase leaves: the one most blanks want where the terminal erases in
+  // the pen's background, else -1 for its own.
+  int eraseBackground() const {
+    if (!r_.profile_.backColorErase) return -1;
+    std::array<int, 16> blanks{};
+    for (const CellLook& look : want_) {
+      if (look.ch == kBlank) ++blanks[look.bg];
+    }
+    return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+  }
+
+  void setEraseBackground(Sink& s, int bg, bool penKnown) {
+    if (penKnown) {
+      putSgr(s, r_.pen_, Way{-1, bg, -1, kBlank});
+      return;
+    }
+    // What the terminal's pen holds is not known: set it whole.
+    s.put("\x1b[0;");
+    putColor(s, r_.profile_.colorMode, bg, true);
+    s.put('m');
+    r_.pen_ = {-1, bg, false};
+  }
+
+  void fillShown(int bg) {
+    r_.shown_.fill(bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
+  }
+
+  static void putWindowPosition(Sink& s, int row, int col) {
+    s.put("\x1b[");
+    s.num(row);
+    s.put(';');
+    s.num(col);
+    s.put('H');
+  }
+
+  // Black spaces around the screen, on a window just erased to the terminal's own background.
+  void paintSurround(Sink& s) {
+    const std::vector<WindowSpan> spans = surround(r_.placement_);
+    putSgr(s, r_.pen_, Way{-1, 0, -1, kBlank});
+    for (const WindowSpan& span : spans) {
+      putWindowPosition(s, span.row, span.col);
+      s.put(std::string(static_cast<std::size_t>(span.length), ' '));
+    }
   }
 
   void paint() {
@@ -421,14 +476,15 @@ class RenderPass {
 
   Move shortestMove(int row, int col) const {
     const Renderer::Place& p = r_.place_;
-    Move best{cupLength(row, col), Step::Cup};
+    const ScreenPlacement& at = r_.placement_;
+    Move best{cupLength(at.windowRow(row), at.windowCol(col)), Step::Cup};
     if (!p.known) return best;
     if (!p.pendingWrap && p.row == row && p.col == col) return {};
     // A pending wrap is left only by an absolute column; then relative moves are safe again.
     Move h{0, Step::None};
     if (p.pendingWrap || p.col != col) {
-      h = {csiLength(col), Step::Cha};
-      if (col == 1) {
+      h = {csiLength(at.windowCol(col)), Step::Cha};
+      if (at.windowCol(col) == 1) {
         h = {1, Step::Cr};
       } else if (!p.pendingWrap) {
         const int dx = col - p.col;
@@ -440,7 +496,7 @@ class RenderPass {
     Move v{0, Step::None};
     if (p.row != row) {
       const int dy = row - p.row;
-      v = {csiLength(row), Step::Vpa};
+      v = {csiLength(at.windowRow(row)), Step::Vpa};
       const Move rel{csiLength(dy > 0 ? dy : -dy), dy > 0 ? Step::Cud : Step::Cuu};
       if (rel.length < v.length) v = rel;
       // Line feeds go from rows above the target only, so none is sent from row 25.
@@ -452,6 +508,7 @@ class RenderPass {
 
   void putStep(Sink& s, Step step, int row, int col) const {
     const Renderer::Place& p = r_.place_;
+    const ScreenPlacement& at = r_.placement_;
     auto csi = [&](int n, char final) {
       s.put("\x1b[");
       if (n != 1) s.num(n);
@@ -461,21 +518,21 @@ class RenderPass {
       case Step::None: return;
       case Step::Cup:
         s.put("\x1b[");
-        if (row != 1 || col != 1) s.num(row);
-        if (col != 1) {
+        if (at.windowRow(row) != 1 || at.windowCol(col) != 1) s.num(at.windowRow(row));
+        if (at.windowCol(col) != 1) {
           s.put(';');
-          s.num(col);
+          s.num(at.windowCol(col));
         }
         s.put('H');
         return;
-      case Step::Cha: return csi(col, 'G');
+      case Step::Cha: return csi(at.windowCol(col), 'G');
       case Step::Cuf: return csi(col - p.col, 'C');
       case Step::Cub: return csi(p.col - col, 'D');
       case Step::Bs:
         for (int n = p.col - col; n > 0; --n) s.put('\b');
         return;
       case Step::Cr: return s.put('\r');
-      case Step::Vpa: return csi(row, 'd');
+      case Step::Vpa: return csi(at.windowRow(row), 'd');
       case Step::Cud: return csi(row - p.row, 'B');
       case Step::Cuu: return csi(p.row - row, 'A');
       case Step::Lf:
@@ -606,20 +663,25 @@ class RenderPass {
       gap = 0;
       lastPending = i;
     }
-    if (runEnd == rowEnd && sameToEnd_[index]) {
+    // An erase to the end of a row or of the window would reach the black around the screen.
+    const ScreenPlacement& at = r_.placement_;
+    const bool mayEraseRow = !at.roomRight();
+    const bool mayEraseBelow = !at.roomRight() && !at.roomBelow();
+    if (runEnd == rowEnd && sameToEnd_[index] && mayEraseBelow) {
       bool pendingBelow = false;
       for (int i = rowEnd; i < kCells && !pendingBelow; ++i) pendingBelow = pending_[i];
       if (!pendingBelow && spaces <= kEraseToEndLength) return false;
       return erase("\x1b[J", index, kCells);
     }
-    if (runEnd == rowEnd) {
+    if (runEnd == rowEnd && mayEraseRow) {
       if (spaces <= kEraseToEndLength) return false;
       return erase("\x1b[K", index, rowEnd);
     }
     const int n = lastPending - index + 1;
     // Printed blanks leave the cursor on the next cell; an erase leaves it at the start.
     const int after = lastPending + 1;
-    const int onwards = after == runEnd && pending_[after] ? std::min(csiLength(n), csiLength(colOf(after))) : 0;
+    const bool nextPending = after < kCells && after == runEnd && pending_[after];
+    const int onwards = nextPending ? std::min(csiLength(n), csiLength(colOf(after))) : 0;
     if (csiLength(n) + onwards >= spaces) return false;
     std::string ech = "\x1b[";
     if (n != 1) ech += std::to_string(n);
@@ -756,15 +818,23 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
   if (!valid_ || screen.clears() != clearsSeen_) pass.eraseScreen();
   valid_ = true;
   clearsSeen_ = screen.clears();
+  // Rows cut off by the window are never drawn: no move may reach them.
+  for (int i = placement_.rows * kCols; i < kCells; ++i) shown_[i] = want[i];
   pass.paint();
   pass.leaveAlternate();
   if (cursor.visible) {
-    pass.placeCursor(std::clamp(cursor.row, 1, kRows), std::clamp(cursor.col, 1, kCols));
+    pass.placeCursor(std::clamp(cursor.row, 1, placement_.rows), std::clamp(cursor.col, 1, kCols));
     out += cursorStyle_.lookFor(cursor.underlineColor);
     if (cursorShown_ != Visibility::Shown) out += "\x1b[?25h";
   }
   cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
   return out;
+}
+
+void Renderer::setPlacement(const ScreenPlacement& placement) {
+  if (placement == placement_) return;
+  placement_ = placement;
+  invalidate();
 }
 
 void Renderer::invalidate() {

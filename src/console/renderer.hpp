@@ -8,6 +8,7 @@
 
 #include "console/cursor_style.hpp"
 #include "console/screen.hpp"
+#include "console/screen_placement.hpp"
 #include "console/terminal_profile.hpp"
 
 namespace ruk {
@@ -59,6 +60,9 @@ class Renderer {
   std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
   // Forget what the terminal shows (resize, resume, start): the next present redraws all.
   void invalidate();
+  // Where the screen stands in the window. A new place redraws everything, the black around
+  // the screen included.
+  void setPlacement(const ScreenPlacement& placement);
   // What the cursor looks like, and what a way out must put back of it.
   const CursorStyler& cursorStyle() const { return cursorStyle_; }
 
@@ -81,6 +85,7 @@ class Renderer {
   };
   enum class Visibility { Unknown, Shown, Hidden };
   TerminalProfile profile_;
+  ScreenPlacement placement_{};
   std::array<CellLook, kRows * kCols> shown_{};
   bool valid_ = false;
   std::uint32_t clearsSeen_ = 0;
