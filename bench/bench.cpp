@@ -90,16 +90,22 @@ class PtyChild {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) fail("posix_openpt");
     const std::string slaveName = ptsname(master_);
+    // Held open here as well: until the child has opened its side, a read of the master would
+    // fail with EIO as if the child had gone.
+    slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) fail("open the pty's slave");
     started_ = Steady::now();
     pid_ = fork();
     if (pid_ < 0) fail("fork");
     if (pid_ == 0) {
       close(master_);
+      close(slave_);
       execChild(binary, dir, slaveName);
     }
   }
   ~PtyChild() {
     stop();
+    if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
   }
   PtyChild(const PtyChild&) = delete;
@@ -249,6 +255,7 @@ class PtyChild {
   }
 
   int master_ = -1;
+  int slave_ = -1;
   pid_t pid_ = -1;
   long maxRssKb_ = -1;
   std::string output_;

@@ -1,0 +1,153 @@
+#include "console/sequence_encoder.hpp"
+
+#include <array>
+#include <charconv>
+
+#include "console/cp437.hpp"
+#include "console/screen.hpp"
+#include "console/vga_colors.hpp"
+
+namespace ruk {
+
+namespace {
+
+const std::array<std::string, 256>& glyphBytes() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) appendUtf8(t[b], cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    return t;
+  }();
+  return table;
+}
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+}  // namespace
+
+int Encoder::glyphLength(std::uint8_t ch) { return static_cast<int>(glyphBytes()[ch].size()); }
+
+void Encoder::put(std::string_view s) {
+  bytes_ += static_cast<int>(s.size());
+  if (out_) out_->append(s);
+}
+
+void Encoder::put(char c) {
+  ++bytes_;
+  if (out_) out_->push_back(c);
+}
+
+void Encoder::number(int n) {
+  if (!out_) {
+    bytes_ += digits(n);
+    return;
+  }
+  char buf[12];
+  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  put(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+}
+
+void Encoder::csi(int n, char final) {
+  put("\x1b[");
+  if (n != 1) number(n);
+  put(final);
+}
+
+void Encoder::step(Step step, int row, int col) {
+  switch (step) {
+    case Step::None: return;
+    case Step::Cup:
+      put("\x1b[");
+      if (row != 1 || col != 1) number(row);
+      if (col != 1) {
+        put(';');
+        number(col);
+      }
+      put('H');
+      place_ = {row, col, true, false};
+      return;
+    case Step::Cha: csi(col, 'G'); break;
+    case Step::Cuf: csi(col - place_.col, 'C'); break;
+    case Step::Cub: csi(place_.col - col, 'D'); break;
+    case Step::Bs:
+      for (int n = place_.col - col; n > 0; --n) put('\b');
+      break;
+    case Step::Cr: put('\r'); break;
+    case Step::Vpa: csi(row, 'd'); place_.row = row; return;
+    case Step::Cud: csi(row - place_.row, 'B'); place_.row = row; return;
+    case Step::Cuu: csi(place_.row - row, 'A'); place_.row = row; return;
+    case Step::Lf:
+      for (int n = row - place_.row; n > 0; --n) put('\n');
+      place_.row = row;
+      return;
+  }
+  // The horizontal steps: an absolute or relative column, which also ends a pending wrap.
+  place_.col = col;
+  place_.pendingWrap = false;
+}
+
+void Encoder::color(int vga, bool background) {
+  switch (profile_->colorMode) {
+    case ColorMode::Ansi16:
+      number((background ? 40 : vga < 8 ? 30 : 90) + ansiColor(vga));
+      return;
+    case ColorMode::Palette256:
+      put(background ? "48;5;" : "38;5;");
+      number(nearestPaletteIndex(vga));
+      return;
+    case ColorMode::TrueColor: {
+      const std::uint32_t rgb = vgaRgb(vga);
+      put(background ? "48;2;" : "38;2;");
+      number(static_cast<int>(rgb >> 16));
+      put(';');
+      number(static_cast<int>((rgb >> 8) & 0xFF));
+      put(';');
+      number(static_cast<int>(rgb & 0xFF));
+      return;
+    }
+  }
+}
+
+void Encoder::setPen(const Pen& to, PenSpelling spelling) {
+  bool first = true;
+  const auto field = [&] {
+    if (!first) put(';');
+    first = false;
+  };
+  put("\x1b[");
+  if (spelling == PenSpelling::Reset) {
+    put('0');
+    first = false;
+    if (to.fg >= 0) field(), color(to.fg, false);
+    if (to.bg >= 0) field(), color(to.bg, true);
+    if (to.blink) field(), put('5');
+  } else {
+    if (to.fg != pen_.fg) field(), color(to.fg, false);
+    if (to.bg != pen_.bg) field(), color(to.bg, true);
+    if (to.blink != pen_.blink) field(), put(to.blink ? "5" : "25");
+  }
+  put('m');
+  pen_ = to;
+}
+
+void Encoder::glyph(std::uint8_t ch) {
+  put(glyphBytes()[ch]);
+  if (place_.col == kCols) {
+    place_.pendingWrap = true;
+  } else {
+    ++place_.col;
+  }
+}
+
+void Encoder::erase(Erase what, int n) {
+  switch (what) {
+    case Erase::Chars: csi(n, 'X'); return;
+    case Erase::ToRowEnd: put("\x1b[K"); return;
+    case Erase::ToScreenEnd: put("\x1b[J"); return;
+    case Erase::Screen:
+      put("\x1b[2J");
+      place_ = {};
+      return;
+  }
+}
+
+}  // namespace ruk
