@@ -20,12 +20,14 @@ inline constexpr std::uint8_t kFullBlock = 0xDB;
 struct CellLook {
   std::uint8_t ch = kBlank;  // kBlank for every blank
   std::uint8_t fg = 0;       // 0–15; 0 where it cannot be seen
-  std::uint8_t bg = 0;       // 0–7; 0 under a steady full block of a bright colour
+  std::uint8_t bg = 0;       // 0–7; 0 under a steady full block of a bright colour; 8–15 only for
+                             // a full block drawn as a blank, where the glyph set has none
   std::uint8_t blink = 0;    // only in BlinkPhase::ByTerminal
   bool operator==(const CellLook&) const = default;
 };
 
-CellLook lookOf(const Cell& cell, BlinkPhase phase);
+// `solidBlock`: the full block has a glyph of its own; where not, it is a blank in its colour.
+CellLook lookOf(const Cell& cell, BlinkPhase phase, bool solidBlock = true);
 // True when `cell` blinks where it can be seen.
 inline bool blinksVisibly(const Cell& cell) { return lookOf(cell, BlinkPhase::ByTerminal).blink != 0; }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "console/cp437.hpp"
 
@@ -63,7 +64,7 @@ float timerFromSeconds(double secondsSinceMidnight) {
 }
 
 Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
-    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile) {
+    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile), decoder_(profile.glyphs.charset) {
   decoder_.addKeys(profile.keys);
 }
 
@@ -126,7 +127,8 @@ void Console::present() {
   presented_ = now;
   // What a way out must put back grows before the change goes out and shrinks after it, so a
   // signal in between never leaves the game's cursor standing.
-  std::string restore = renderer_.cursorStyle().restore();
+  // Presents end in the ordinary character set, but one cut short by a signal may not.
+  std::string restore = profile_.glyphs.exit + renderer_.cursorStyle().restore();
   const bool grows = restore.size() > restoreBytes_.size();
   if (grows) terminal_.setRestoreBytes(restore);
   if (!bytes.empty()) terminal_.write(bytes);
@@ -135,7 +137,7 @@ void Console::present() {
 }
 
 bool Console::pump(std::optional<Duration> timeout) {
-  const std::string bytes = terminal_.read(timeout);
+  const std::string bytes = early_.empty() ? terminal_.read(timeout) : std::exchange(early_, {});
   // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
   // Esc key, whether its silence passed during a rest, a dissolve or a wait for a key.
   const Duration stamp = clock_.now();

@@ -2,8 +2,11 @@
 
 namespace ruk {
 
-Ways waysOf(const CellLook& look) {
-  if (look.ch == kBlank) return {{Way{-1, look.bg, -1, kBlank}, Way{look.bg, -1, 0, kFullBlock}}, 2};
+Ways waysOf(const CellLook& look, const TerminalProfile& profile) {
+  if (look.ch == kBlank) {
+    if (!profile.glyphs.solidBlock || look.bg >= 8) return {{Way{-1, look.bg, -1, kBlank}}, 1};
+    return {{Way{-1, look.bg, -1, kBlank}, Way{look.bg, -1, 0, kFullBlock}}, 2};
+  }
   if (look.ch == kFullBlock && !look.blink) return {{Way{look.fg, -1, 0, kFullBlock}}, 1};
   return {{Way{look.fg, look.bg, look.blink, look.ch}}, 1};
 }
@@ -13,11 +16,11 @@ bool fits(const Pen& pen, const Way& way) {
          (way.blink < 0 || way.blink == static_cast<int>(pen.blink));
 }
 
-const Way* fittingWay(const Ways& ways, const Pen& pen) {
+const Way* fittingWay(const Ways& ways, const Encoder& encoder) {
   const Way* best = nullptr;
   for (int k = 0; k < ways.count; ++k) {
     const Way& w = ways.way[static_cast<std::size_t>(k)];
-    if (fits(pen, w) && (!best || Encoder::glyphLength(w.ch) < Encoder::glyphLength(best->ch))) best = &w;
+    if (fits(encoder.pen(), w) && (!best || encoder.glyphLength(w.ch) < encoder.glyphLength(best->ch))) best = &w;
   }
   return best;
 }

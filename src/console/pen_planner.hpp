@@ -24,11 +24,12 @@ struct Ways {
   std::array<Way, 2> way;
   int count = 0;
 };
-Ways waysOf(const CellLook& look);
+// Without a glyph for the full block, or in a bright background, a blank is a space only.
+Ways waysOf(const CellLook& look, const TerminalProfile& profile);
 
 bool fits(const Pen& pen, const Way& way);
-// The way of `look` that `pen` draws with the fewest bytes; null where none fits.
-const Way* fittingWay(const Ways& ways, const Pen& pen);
+// The way of `look` that `encoder`'s pen draws with the fewest bytes; null where none fits.
+const Way* fittingWay(const Ways& ways, const Encoder& encoder);
 
 struct PenChange {
   Pen to;

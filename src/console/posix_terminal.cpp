@@ -1,6 +1,7 @@
 #include "console/posix_terminal.hpp"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -258,6 +260,14 @@ void PosixTerminal::undoAll() noexcept {
       // Undo what else can be undone.
     }
   }
+}
+
+Charset PosixTerminal::localeCharset(const Environment& env) {
+  const char* name = std::setlocale(LC_CTYPE, "");
+  // A locale the system lacks still names the set the user's terminal was set up for.
+  const Charset charset = name ? charsetOf(name, ::nl_langinfo(CODESET)) : charsetOf(localeNameOf(env), "");
+  std::setlocale(LC_CTYPE, "C");
+  return charset;
 }
 
 PosixTerminal::PosixTerminal() {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "console/charset.hpp"
+#include "console/environment.hpp"
 #include "console/terminal.hpp"
 
 namespace ruk {
@@ -30,6 +32,9 @@ class PosixTerminal : public Terminal {
   // Why the game cannot run here (input or output not a terminal, TERM unset or dumb),
   // as one line for stderr; empty when it can.
   static std::optional<std::string> unusableReason();
+  // The character set of the locale's character type; the C locale is put back after, so
+  // that names and paths are bytes to everything else.
+  static Charset localeCharset(const Environment& env);
 
   // Raw mode, hidden cursor, signal handlers. Only one may exist at a time: the signal
   // handlers share its state. Throws std::runtime_error when the terminal cannot be set up.

@@ -136,12 +136,15 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
   // Every clear of the screen goes out as an erase, which also wipes the pixel slivers some
   // emulators leave beside block glyphs.
   const bool clear = !valid_ || screen.clears() != clearsSeen_;
+  // Whatever set another program left selected, the game's text is drawn in the ordinary one.
+  if (!valid_) terminal_.resetCharacterSet();
   RowChanges changes;
   collectChanges(screen, phase, clear, changes);
   if (clear) eraseScreen(changes);
   valid_ = true;
   clearsSeen_ = screen.clears();
   drawRows(changes);
+  terminal_.leaveAlternate();
   if (cursor.visible) {
     placeCursor(cursor);
     terminal_.control(cursorStyle_.lookFor(cursor.underlineColor));
@@ -162,7 +165,7 @@ void Renderer::collectChanges(const Screen& screen, BlinkPhase phase, bool all, 
     bool blinking = false;
     auto& want = changes.want[i];
     for (int c = 1; c <= kCols; ++c) {
-      want[static_cast<std::size_t>(c - 1)] = lookOf(screen.at(r, c), phase);
+      want[static_cast<std::size_t>(c - 1)] = lookOf(screen.at(r, c), phase, profile_.glyphs.solidBlock);
       blinking = blinking || blinksVisibly(screen.at(r, c));
     }
     rowsBlinking_[i] = blinking;
@@ -182,7 +185,7 @@ void Renderer::eraseScreen(const RowChanges& changes) {
     shown_.fill(kClearedLook);
     return;
   }
-  std::array<int, 8> blanks{};
+  std::array<int, 16> blanks{};
   for (const auto& row : changes.want) {
     for (const CellLook& look : row) {
       if (look.ch == kBlank) ++blanks[look.bg];

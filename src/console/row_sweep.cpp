@@ -43,23 +43,19 @@ class SweepPlanner {
   const CellLook& want(int col) const { return change_.want[static_cast<std::size_t>(col - 1)]; }
   int row() const { return change_.row; }
 
-  // Bytes to print cells [from, to) again with the pen as it is; -1 where one cannot be.
-  int reprintPrice(const Encoder& e, int from, int to) const {
-    if (to - from > kMaxReprintCells) return -1;
-    int price = 0;
+  // Whether cells [from, to) can be printed again with the pen as it is.
+  bool reprintable(const Encoder& e, int from, int to) const {
+    if (to - from > kMaxReprintCells) return false;
     for (int c = from; c < to; ++c) {
-      const Ways ways = waysOf(want(c));
-      const Way* way = fittingWay(ways, e.pen());
-      if (!way) return -1;
-      price += Encoder::glyphLength(way->ch);
+      if (!fittingWay(waysOf(want(c), e.profile()), e)) return false;
     }
-    return price;
+    return true;
   }
 
   // Where the cursor can be printed over to `col` on this row: same row or a row move away.
   bool canReprintTo(const Encoder& e, int col) const {
     const Place& p = e.place();
-    return p.known && !p.pendingWrap && p.col < col && reprintPrice(e, p.col, col) >= 0;
+    return p.known && !p.pendingWrap && p.col < col && reprintable(e, p.col, col);
   }
 
   void expand(std::size_t j, std::size_t k) {
@@ -78,7 +74,7 @@ class SweepPlanner {
       drawOrErase(a, j);
     }
     // Or change the pen first, so that the cells before it print in the new one.
-    const Ways ways = waysOf(want(col));
+    const Ways ways = waysOf(want(col), base.at.profile());
     for (int w = 0; w < ways.count; ++w) {
       const Way& way = ways.way[static_cast<std::size_t>(w)];
       Partial a = extend(base, j, k);
@@ -97,7 +93,7 @@ class SweepPlanner {
   void drawOrErase(const Partial& at, std::size_t j) {
     const int col = cols_[j];
     const CellLook& look = want(col);
-    const Ways ways = waysOf(look);
+    const Ways ways = waysOf(look, at.at.profile());
     for (int w = 0; w < ways.count; ++w) {
       const Way& way = ways.way[static_cast<std::size_t>(w)];
       Partial a = at;
@@ -176,8 +172,8 @@ class SweepPlanner {
  public:
   static void reprint(Encoder& e, const RowChange& change, int col, int count) {
     for (int c = col; c < col + count; ++c) {
-      const Ways ways = waysOf(change.want[static_cast<std::size_t>(c - 1)]);
-      e.glyph(fittingWay(ways, e.pen())->ch);
+      const Ways ways = waysOf(change.want[static_cast<std::size_t>(c - 1)], e.profile());
+      e.glyph(fittingWay(ways, e)->ch);
     }
   }
 
@@ -185,7 +181,7 @@ class SweepPlanner {
   // Keeps `a` at node `j` unless a partial there reached the same state for no more bytes.
   void settle(const Partial& a, std::size_t j) {
     for (Partial& other : nodes_[j]) {
-      if (other.at.pen() == a.at.pen() && other.at.place() == a.at.place()) {
+      if (other.at.state() == a.at.state()) {
         if (a.at.bytes() < other.at.bytes()) other = a;
         return;
       }

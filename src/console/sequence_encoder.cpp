@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "console/cp437.hpp"
+#include "console/charset.hpp"
 #include "console/screen.hpp"
 #include "console/vga_colors.hpp"
 
@@ -11,20 +11,11 @@ namespace ruk {
 
 namespace {
 
-const std::array<std::string, 256>& glyphBytes() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int b = 0; b < 256; ++b) appendUtf8(t[b], cp437ToUnicode(static_cast<std::uint8_t>(b)));
-    return t;
-  }();
-  return table;
-}
-
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 }  // namespace
 
-int Encoder::glyphLength(std::uint8_t ch) { return static_cast<int>(glyphBytes()[ch].size()); }
+int Encoder::glyphLength(std::uint8_t ch) const { return profile_->glyphs[ch].size; }
 
 void Encoder::put(std::string_view s) {
   bytes_ += static_cast<int>(s.size());
@@ -63,32 +54,33 @@ void Encoder::step(Step step, int row, int col) {
         number(col);
       }
       put('H');
-      place_ = {row, col, true, false};
+      state_.place = {row, col, true, false};
       return;
     case Step::Cha: csi(col, 'G'); break;
-    case Step::Cuf: csi(col - place_.col, 'C'); break;
-    case Step::Cub: csi(place_.col - col, 'D'); break;
+    case Step::Cuf: csi(col - state_.place.col, 'C'); break;
+    case Step::Cub: csi(state_.place.col - col, 'D'); break;
     case Step::Bs:
-      for (int n = place_.col - col; n > 0; --n) put('\b');
+      for (int n = state_.place.col - col; n > 0; --n) put('\b');
       break;
     case Step::Cr: put('\r'); break;
-    case Step::Vpa: csi(row, 'd'); place_.row = row; return;
-    case Step::Cud: csi(row - place_.row, 'B'); place_.row = row; return;
-    case Step::Cuu: csi(place_.row - row, 'A'); place_.row = row; return;
+    case Step::Vpa: csi(row, 'd'); state_.place.row = row; return;
+    case Step::Cud: csi(row - state_.place.row, 'B'); state_.place.row = row; return;
+    case Step::Cuu: csi(state_.place.row - row, 'A'); state_.place.row = row; return;
     case Step::Lf:
-      for (int n = row - place_.row; n > 0; --n) put('\n');
-      place_.row = row;
+      for (int n = row - state_.place.row; n > 0; --n) put('\n');
+      state_.place.row = row;
       return;
   }
   // The horizontal steps: an absolute or relative column, which also ends a pending wrap.
-  place_.col = col;
-  place_.pendingWrap = false;
+  state_.place.col = col;
+  state_.place.pendingWrap = false;
 }
 
 void Encoder::color(int vga, bool background) {
   switch (profile_->colorMode) {
     case ColorMode::Ansi16:
-      number((background ? 40 : vga < 8 ? 30 : 90) + ansiColor(vga));
+      // Bright backgrounds only come from a full block drawn as a blank.
+      number((background ? (vga < 8 ? 40 : 100) : (vga < 8 ? 30 : 90)) + ansiColor(vga));
       return;
     case ColorMode::Palette256:
       put(background ? "48;5;" : "38;5;");
@@ -121,21 +113,37 @@ void Encoder::setPen(const Pen& to, PenSpelling spelling) {
     if (to.bg >= 0) field(), color(to.bg, true);
     if (to.blink) field(), put('5');
   } else {
-    if (to.fg != pen_.fg) field(), color(to.fg, false);
-    if (to.bg != pen_.bg) field(), color(to.bg, true);
-    if (to.blink != pen_.blink) field(), put(to.blink ? "5" : "25");
+    if (to.fg != state_.pen.fg) field(), color(to.fg, false);
+    if (to.bg != state_.pen.bg) field(), color(to.bg, true);
+    if (to.blink != state_.pen.blink) field(), put(to.blink ? "5" : "25");
   }
   put('m');
-  pen_ = to;
+  state_.pen = to;
 }
 
 void Encoder::glyph(std::uint8_t ch) {
-  put(glyphBytes()[ch]);
-  if (place_.col == kCols) {
-    place_.pendingWrap = true;
-  } else {
-    ++place_.col;
+  const GlyphSet& glyphs = profile_->glyphs;
+  const Glyph& glyph = glyphs[ch];
+  if (glyph.set != Glyph::Set::Either && (glyph.set == Glyph::Set::Alternate) != state_.alternate) {
+    state_.alternate = !state_.alternate;
+    put(state_.alternate ? glyphs.enter : glyphs.exit);
   }
+  put(glyph.text());
+  if (state_.place.col == kCols) {
+    state_.place.pendingWrap = true;
+  } else {
+    ++state_.place.col;
+  }
+}
+
+void Encoder::resetCharacterSet() {
+  put(profile_->glyphs.reset);
+  state_.alternate = false;
+}
+
+void Encoder::leaveAlternate() {
+  if (state_.alternate) put(profile_->glyphs.exit);
+  state_.alternate = false;
 }
 
 void Encoder::erase(Erase what, int n) {
@@ -145,7 +153,7 @@ void Encoder::erase(Erase what, int n) {
     case Erase::ToScreenEnd: put("\x1b[J"); return;
     case Erase::Screen:
       put("\x1b[2J");
-      place_ = {};
+      state_.place = {};
       return;
   }
 }

@@ -31,6 +31,14 @@ struct Place {
   bool operator==(const Place&) const = default;
 };
 
+// What the terminal holds that the next bytes depend on.
+struct TerminalState {
+  Pen pen;
+  Place place;
+  bool alternate = false;  // in the line-drawing set
+  bool operator==(const TerminalState&) const = default;
+};
+
 // One cursor move. Backspace, line feed and carriage return are one byte each, repeated for
 // a distance; the rest are CSI sequences.
 enum class Step : std::uint8_t { None, Cup, Cha, Cuf, Cub, Bs, Cr, Vpa, Cuu, Cud, Lf };
@@ -63,10 +71,9 @@ class Encoder {
   int bytes() const { return bytes_; }
 
   const TerminalProfile& profile() const { return *profile_; }
-  const Pen& pen() const { return pen_; }
-  const Place& place() const { return place_; }
-  // Nothing is known of the cursor's place (before anything is sent, after a resume).
-  void forgetPlace() { place_ = {}; }
+  const Pen& pen() const { return state_.pen; }
+  const Place& place() const { return state_.place; }
+  const TerminalState& state() const { return state_; }
 
   // One step towards (row, col): the step decides which of the two it changes.
   void step(Step step, int row, int col);
@@ -74,13 +81,18 @@ class Encoder {
   // needs the reset.
   void setPen(const Pen& to, PenSpelling spelling);
   // The byte's glyph at the cursor, which moves on (or stands with a pending wrap at column 80).
+  // The line-drawing set is entered and left, like the pen, only where a glyph needs the other.
   void glyph(std::uint8_t ch);
+  // Selects the ordinary set whatever another program left (and sets up the line-drawing one).
+  void resetCharacterSet();
+  // Back in the ordinary set, so that what follows a present reads as text.
+  void leaveAlternate();
   void erase(Erase what, int n = 1);
   // A sequence that changes neither the pen nor the cursor's place (its visibility, its look).
   void control(std::string_view sequence) { put(sequence); }
 
-  // Bytes of the glyph of `ch`.
-  static int glyphLength(std::uint8_t ch);
+  // Bytes of the glyph of `ch`, the set's switch aside.
+  int glyphLength(std::uint8_t ch) const;
 
  private:
   void put(std::string_view s);
@@ -93,8 +105,7 @@ class Encoder {
   const TerminalProfile* profile_;
   std::string* out_;
   int bytes_ = 0;
-  Pen pen_{};
-  Place place_{};
+  TerminalState state_{};
 };
 
 }  // namespace ruk

@@ -136,8 +136,9 @@ void keysFromEntry(const Terminfo& entry, TerminalProfile& profile) {
 
 }  // namespace
 
-TerminalProfile profileFor(const Environment& env, const Terminfo* entry) {
+TerminalProfile profileFor(const Environment& env, const Terminfo* entry, Charset charset) {
   TerminalProfile profile;
+  profile.glyphs = glyphSetFor(charset, entry);
   profile.colorMode = colorModeFor(env, entry);
   const std::string_view term = valueOf(env, "TERM");
   if (entry) {
@@ -149,9 +150,9 @@ TerminalProfile profileFor(const Environment& env, const Terminfo* entry) {
   return profile;
 }
 
-TerminalProfile detectProfile(const Environment& env) {
+TerminalProfile detectProfile(const Environment& env, Charset charset) {
   const std::optional<Terminfo> entry = loadTerminfo(env);
-  return profileFor(env, entry ? &*entry : nullptr);
+  return profileFor(env, entry ? &*entry : nullptr, charset);
 }
 
 }  // namespace ruk

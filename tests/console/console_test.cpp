@@ -3,11 +3,29 @@
 #include <algorithm>
 #include <functional>
 
+#include "console/charset.hpp"
 #include "console/dissolve.hpp"
+#include "console/terminfo.hpp"
+#include "console_test_data.hpp"
 #include "support/harness.hpp"
 
 namespace ruk::test {
 namespace {
+
+// The line-drawing set is left at the end of every present; a way out that cuts one short
+// leaves it too, and so does the program's end.
+TEST(CharacterSet, EveryWayOutLeavesTheLineDrawingSet) {
+  TerminalProfile latin1 = xtermProfile();
+  const std::optional<Terminfo> xterm = parseTerminfo(terminfoFixture("xterm"));
+  latin1.glyphs = glyphSetFor(Charset::Latin1, &*xterm);
+  Harness h(latin1);
+  h.console.put("\xC4\xC4>");
+  h.console.present();
+  EXPECT_NE(h.term.output.find("\x1b(0qq\x1b(B>"), std::string::npos);
+  EXPECT_EQ(h.term.restoreBytes.substr(0, 3), "\x1b(B");
+  h.console.finish();
+  EXPECT_NE(h.term.output.rfind("\x1b(B"), h.term.output.find("\x1b(0qq\x1b(B>") + 5) << "sent again at the end";
+}
 
 TEST(FailureReport, TextLayoutAndClosingSteps) {
   Harness h;

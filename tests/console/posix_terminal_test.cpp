@@ -250,10 +250,13 @@ TEST_F(PosixTerminalTest, AGameThatChangedNoCursorPutsBackNoCursor) {
     terminal.write("ready");
     terminal.setRestoreBytes(kRestore);  // a line read: the cursor's look is the game's ...
     terminal.setRestoreBytes(kBaseRestore);  // ... and the game gave it back
+    while (terminal.read(std::nullopt).find('x') == std::string::npos) {
+    }
     std::abort();  // a crash: its handler restores
     return 0;
   });
   ASSERT_TRUE(pty_.waitFor(std::string(kHide) + "ready")) << pty_.output;
+  pty_.type("x");
   child.wait();
   EXPECT_TRUE(sameSettings(pty_.settings(), before_));
   EXPECT_TRUE(pty_.output.ends_with(kBaseRestore)) << pty_.output;
