@@ -29,6 +29,6 @@ struct CellLook {
 // `solidBlock`: the full block has a glyph of its own; where not, it is a blank in its colour.
 CellLook lookOf(const Cell& cell, BlinkPhase phase, bool solidBlock = true);
 // True when `cell` blinks where it can be seen.
-inline bool blinksVisibly(const Cell& cell) { return lookOf(cell, BlinkPhase::ByTerminal).blink != 0; }
+inline bool blinksVisibly(const Cell& cell) { return cell.fg >= 16 && lookOf(cell, BlinkPhase::ByTerminal).blink != 0; }
 
 }  // namespace ruk

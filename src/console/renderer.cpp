@@ -1,6 +1,7 @@
 #include "console/renderer.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "console/move_planner.hpp"
@@ -11,8 +12,29 @@ namespace ruk {
 
 // The rows of one frame drawn in one order: each row's sweep, by its index among the changes.
 struct FramePlan {
-  std::vector<std::pair<std::size_t, Sweep>> sweeps;
+  std::vector<std::pair<std::size_t, const Sweep*>> sweeps;  // the sweeps live in the frame's SweepCache
   int price = 0;
+};
+
+// Sweeps already planned in this frame: the orders tried meet the same row from the same state
+// often.
+class SweepCache {
+ public:
+  const Sweep& plan(const Encoder& from, const std::vector<RowChange>& rows, std::size_t k) {
+    for (const Entry& e : entries_) {
+      if (e.row == k && e.from == from.state()) return e.sweep;
+    }
+    entries_.push_back({k, from.state(), planSweep(from, rows[k])});
+    return entries_.back().sweep;
+  }
+
+ private:
+  struct Entry {
+    std::size_t row;
+    TerminalState from;
+    Sweep sweep;
+  };
+  std::deque<Entry> entries_;  // stable: callers hold references
 };
 
 namespace {
@@ -35,7 +57,7 @@ std::vector<std::size_t> topDown(const std::vector<RowChange>& rows) {
 // the screen leaves the rows below done.
 bool stillChanged(const FramePlan& plan, const std::vector<RowChange>& rows, std::size_t k) {
   for (const auto& [index, sweep] : plan.sweeps) {
-    if (sweep.erasesBelow && rows[index].row < rows[k].row) return false;
+    if (sweep->erasesBelow && rows[index].row < rows[k].row) return false;
   }
   return true;
 }
@@ -76,21 +98,22 @@ std::vector<std::size_t> Renderer::byColour(const std::vector<RowChange>& rows) 
   return order;
 }
 
-FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order) const {
+FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
+                                SweepCache& cache) const {
   FramePlan plan;
   Encoder probe = terminal_.probe();
   for (std::size_t k : order) {
     if (!stillChanged(plan, rows, k)) continue;
-    Sweep sweep = planSweep(probe, rows[k]);
+    const Sweep& sweep = cache.plan(probe, rows, k);
     sendSweep(probe, sweep, rows[k]);
-    plan.sweeps.emplace_back(k, std::move(sweep));
+    plan.sweeps.emplace_back(k, &sweep);
   }
   plan.price = probe.bytes();
   return plan;
 }
 
 // Each time the cheapest sweep of the few rows nearest the cursor.
-FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows) const {
+FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache& cache) const {
   FramePlan plan;
   Encoder probe = terminal_.probe();
   std::vector<std::size_t> left = topDown(rows);
@@ -99,17 +122,17 @@ FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows) const {
     const auto distance = [&](std::size_t k) { return (rows[k].row - from + kRows) % kRows; };
     std::stable_sort(left.begin(), left.end(), [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
     std::size_t bestAt = 0;
-    Sweep best = planSweep(probe, rows[left[0]]);
+    const Sweep* best = &cache.plan(probe, rows, left[0]);
     for (std::size_t n = 1; n < left.size() && n < static_cast<std::size_t>(kRowsPriced); ++n) {
-      Sweep sweep = planSweep(probe, rows[left[n]]);
-      if (sweep.price < best.price) {
-        best = std::move(sweep);
+      const Sweep& sweep = cache.plan(probe, rows, left[n]);
+      if (sweep.price < best->price) {
+        best = &sweep;
         bestAt = n;
       }
     }
     const std::size_t k = left[bestAt];
-    sendSweep(probe, best, rows[k]);
-    plan.sweeps.emplace_back(k, std::move(best));
+    sendSweep(probe, *best, rows[k]);
+    plan.sweeps.emplace_back(k, best);
     left.erase(left.begin() + static_cast<std::ptrdiff_t>(bestAt));
     left.erase(std::remove_if(left.begin(), left.end(), [&](std::size_t j) { return !stillChanged(plan, rows, j); }),
                left.end());
@@ -239,12 +262,15 @@ void Renderer::drawRows(RowChanges& changes) {
     }
   }
   // A few orders of the rows, each priced whole; the cheapest goes out.
-  FramePlan best = planInOrder(pending, topDown(pending));
-  for (FramePlan plan : {planInOrder(pending, fromCursorRow(pending)), planInOrder(pending, byColour(pending)),
-                         planGreedily(pending)}) {
-    if (plan.price < best.price) best = std::move(plan);
+  SweepCache cache;
+  FramePlan best = planInOrder(pending, topDown(pending), cache);
+  if (pending.size() > 1) {
+    for (FramePlan plan : {planInOrder(pending, fromCursorRow(pending), cache),
+                           planInOrder(pending, byColour(pending), cache), planGreedily(pending, cache)}) {
+      if (plan.price < best.price) best = std::move(plan);
+    }
   }
-  for (const auto& [index, sweep] : best.sweeps) sendSweep(terminal_, sweep, pending[index]);
+  for (const auto& [index, sweep] : best.sweeps) sendSweep(terminal_, *sweep, pending[index]);
   for (const RowChange& change : pending) {
     const auto at = static_cast<std::size_t>(change.row - 1) * kCols;
     std::copy(change.want.begin(), change.want.end(), shown_.begin() + static_cast<std::ptrdiff_t>(at));

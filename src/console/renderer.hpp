@@ -29,6 +29,7 @@
 namespace ruk {
 
 struct FramePlan;
+class SweepCache;
 
 struct CursorState {
   int row = 1;  // 1–25
@@ -63,8 +64,9 @@ class Renderer {
 
   std::vector<std::size_t> fromCursorRow(const std::vector<RowChange>& rows) const;
   std::vector<std::size_t> byColour(const std::vector<RowChange>& rows) const;
-  FramePlan planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order) const;
-  FramePlan planGreedily(const std::vector<RowChange>& rows) const;
+  FramePlan planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
+                        SweepCache& cache) const;
+  FramePlan planGreedily(const std::vector<RowChange>& rows, SweepCache& cache) const;
 
   // Which rows to look at, and what each of them must come to show.
   void collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes);

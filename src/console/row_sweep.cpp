@@ -1,6 +1,7 @@
 #include "console/row_sweep.hpp"
 
 #include <climits>
+#include <tuple>
 
 namespace ruk {
 
@@ -25,9 +26,12 @@ class SweepPlanner {
     for (int c = kCols; c >= 1; --c) {
       const bool same = c < kCols && want(c + 1) == want(c);
       runEnd_[static_cast<std::size_t>(c)] = same ? runEnd_[static_cast<std::size_t>(c + 1)] : c;
-      if (change.changed[static_cast<std::size_t>(c - 1)]) cols_.insert(cols_.begin(), c);
+    }
+    for (int c = 1; c <= kCols; ++c) {
+      if (change.changed[static_cast<std::size_t>(c - 1)]) cols_.push_back(c);
     }
     nodes_.resize(cols_.size() + 1);
+    for (auto& node : nodes_) node.reserve(4);
     Partial first{start.probe()};
     nodes_[0].push_back(first);
   }
@@ -75,11 +79,12 @@ class SweepPlanner {
     }
     // Or change the pen first, so that the cells before it print in the new one.
     const Ways ways = waysOf(want(col), base.at.profile());
+    if (!base.at.place().known || base.at.place().col >= col) return;
     for (int w = 0; w < ways.count; ++w) {
       const Way& way = ways.way[static_cast<std::size_t>(w)];
+      if (fits(base.at.pen(), way)) continue;
       Partial a = extend(base, j, k);
-      const PenChange pen = cheapestPenChange(a.at, way);
-      if (!pen.needed) continue;
+      const PenChange pen = penChange(a.at, way);
       addPen(a, pen);
       if (!canReprintTo(a.at, col)) continue;
       if (a.at.place().row != row()) addMove(a, cheapestRowMove(a.at, row()), a.at.place().col);
@@ -97,14 +102,14 @@ class SweepPlanner {
     for (int w = 0; w < ways.count; ++w) {
       const Way& way = ways.way[static_cast<std::size_t>(w)];
       Partial a = at;
-      addPen(a, cheapestPenChange(a.at, way));
+      addPen(a, penChange(a.at, way));
       addDraw(a, way.ch);
       settle(a, j + 1);
     }
     if (look.ch != kBlank || !at.at.profile().backColorErase || at.at.place().pendingWrap) return;
     // An erase fills with the pen's background, and leaves the cursor where it was.
     Partial e = at;
-    addPen(e, cheapestPenChange(e.at, Way{-1, look.bg, -1, kBlank}));
+    addPen(e, penChange(e.at, Way{-1, look.bg, -1, kBlank}));
     const int runEnd = runEnd_[static_cast<std::size_t>(col)];
     if (runEnd == kCols) {
       Partial toEnd = e;
@@ -112,11 +117,23 @@ class SweepPlanner {
       addErase(toEnd, what, 0);
       settle(toEnd, cols_.size());
     }
-    for (std::size_t l = j + 1; l < cols_.size() && cols_[l] <= runEnd; ++l) {
-      Partial chars = e;
-      addErase(chars, Erase::Chars, cols_[l] - col + 1);
-      settle(chars, l + 1);
+    // Cells: up to the last changed one of the run, as more cells cost at most a digit more.
+    std::size_t last = j;
+    while (last + 1 < cols_.size() && cols_[last + 1] <= runEnd) ++last;
+    if (last > j) {
+      addErase(e, Erase::Chars, cols_[last] - col + 1);
+      settle(e, last + 1);
     }
+  }
+
+  // The planner's choices meet the same pen and way again and again: each is priced once.
+  PenChange penChange(const Encoder& e, const Way& way) {
+    if (fits(e.pen(), way)) return {e.pen(), PenSpelling::Changes, false};
+    for (const auto& [pen, w, change] : penChanges_) {
+      if (pen == e.pen() && w.fg == way.fg && w.bg == way.bg && w.blink == way.blink) return change;
+    }
+    penChanges_.push_back({e.pen(), way, cheapestPenChange(e, way)});
+    return std::get<2>(penChanges_.back());
   }
 
   Partial extend(const Partial& base, std::size_t j, std::size_t k) const {
@@ -219,6 +236,7 @@ class SweepPlanner {
   std::array<int, kCols + 1> runEnd_{};  // by column: the last column of the run of equal looks it starts
   std::vector<int> cols_;                // the changed columns, left to right
   std::vector<std::vector<Partial>> nodes_;  // node j: partials standing before changed cell j
+  std::vector<std::tuple<Pen, Way, PenChange>> penChanges_;
 };
 
 }  // namespace
