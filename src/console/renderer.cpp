@@ -46,6 +46,8 @@ constexpr CellLook kClearedLook{0, 0xFF, 0xFF, 0};
 // The rows, nearest first from the cursor, whose sweeps are priced to pick the next one: the
 // nearest rows are nearly always the cheapest, and each price is a whole plan.
 constexpr int kRowsPriced = 4;
+// Frames of at most this many changed rows are drawn in the cheapest of several orders.
+constexpr std::size_t kRowsOrdered = 6;
 
 std::vector<std::size_t> topDown(const std::vector<RowChange>& rows) {
   std::vector<std::size_t> order(rows.size());
@@ -264,7 +266,9 @@ void Renderer::drawRows(RowChanges& changes) {
   // A few orders of the rows, each priced whole; the cheapest goes out.
   SweepCache cache;
   FramePlan best = planInOrder(pending, topDown(pending), cache);
-  if (pending.size() > 1) {
+  // Many rows (a redraw, a dissolve) go down the screen: other orders would cost more time than
+  // they save bytes.
+  if (pending.size() > 1 && pending.size() <= kRowsOrdered) {
     for (FramePlan plan : {planInOrder(pending, fromCursorRow(pending), cache),
                            planInOrder(pending, byColour(pending), cache), planGreedily(pending, cache)}) {
       if (plan.price < best.price) best = std::move(plan);
