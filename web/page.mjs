@@ -227,6 +227,16 @@ function blinkLeftCells() {
 
 let store = null;
 
+// Compiled once: a new start loads nothing more, so a page runs the build it came with whole,
+// whatever has reached the server or the kept files since.
+let compiled = null;
+function instantiateWasm(imports, done) {
+  compiled ??= WebAssembly.compileStreaming(fetch(new URL('ruk.wasm', import.meta.url)));
+  compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+    .catch((e) => console.error('ruk: the game cannot be loaded:', e));
+  return {};  // the exports come through `done`
+}
+
 async function start() {
   clearInterval(blinking);
   endBox.hidden = true;
@@ -239,6 +249,7 @@ async function start() {
   window.ruk.starts += 1;
   await createRuk({
     rukPage: new PageSide(store),
+    instantiateWasm,
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
   });
@@ -305,7 +316,17 @@ document.getElementById('legend-close').addEventListener('click', () => {
   term.focus();
 });
 
-window.ruk = { term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null };
+window.ruk = {
+  term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null,
+  build: document.querySelector('meta[name="ruk-build"]').content,
+};
+
+// Keeps the site's files for playing with no network (sw.js); only where the browser offers it,
+// which is over HTTPS and from localhost.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('ruk: no offline copy:', e));
+}
 
 term.open(screenBox);
 followCursorForTypedText();
@@ -321,4 +342,5 @@ if (store.notice) {
   note.textContent = store.notice;
   note.hidden = false;
 }
+keepForOffline();
 await start();

@@ -17,13 +17,13 @@ struct Candidates {
   void add(Step s) { steps[static_cast<std::size_t>(count++)] = s; }
 };
 
-Candidates columnSteps(const Place& from, int col) {
+Candidates columnSteps(const Place& from, int col, const ScreenPlacement& placement) {
   Candidates c;
   if (!from.pendingWrap && from.col == col) {
     c.add(Step::None);
     return c;
   }
-  if (col == 1) c.add(Step::Cr);
+  if (placement.windowCol(col) == 1) c.add(Step::Cr);
   c.add(Step::Cha);
   if (from.pendingWrap) return c;
   const int dx = col - from.col;
@@ -65,7 +65,7 @@ Move cheapestMove(const Encoder& encoder, int row, int col) {
   if (!from.known) return best;
   if (!from.pendingWrap && from.row == row && from.col == col) return {};
   int bestPrice = priceOf(encoder, best, row, col);
-  const Candidates columns = columnSteps(from, col), rows = rowSteps(from, row);
+  const Candidates columns = columnSteps(from, col, encoder.placement()), rows = rowSteps(from, row);
   for (int h = 0; h < columns.count; ++h) {
     for (int v = 0; v < rows.count; ++v) {
       const Move m{columns.steps[static_cast<std::size_t>(h)], rows.steps[static_cast<std::size_t>(v)]};

@@ -204,27 +204,49 @@ void Renderer::collectChanges(const Screen& screen, BlinkPhase phase, bool all, 
 void Renderer::eraseScreen(const RowChanges& changes) {
   // A scrolling region that another program left behind would make line feeds scroll.
   if (!valid_) terminal_.control("\x1b[r");
-  if (!profile_.backColorErase) {
+  if (placement_.surrounded()) return eraseInWindow(changes);
+  const int bg = eraseBackground(changes);
+  if (bg < 0) {
     terminal_.setPen({}, PenSpelling::Reset);
-    terminal_.erase(Erase::Screen);
-    shown_.fill(kClearedLook);
-    return;
-  }
-  std::array<int, 16> blanks{};
-  for (const auto& row : changes.want) {
-    for (const CellLook& look : row) {
-      if (look.ch == kBlank) ++blanks[look.bg];
-    }
-  }
-  const int bg = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-  if (valid_) {
+  } else if (valid_) {
     sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, bg, -1, kBlank}));
   } else {
     // What the terminal's pen holds is not known: set it whole.
     terminal_.setPen({-1, bg, false}, PenSpelling::Reset);
   }
   terminal_.erase(Erase::Screen);
-  shown_.fill(CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
+  fillShown(bg);
+}
+
+// In a window larger than the screen, an erase of the whole window would take the black around
+// the screen with it, and tmux does not keep an erased cell's colour: that black goes out as
+// spaces on a full redraw, and a clear erases the screen's own rows.
+void Renderer::eraseInWindow(const RowChanges& changes) {
+  if (!valid_) {
+    terminal_.setPen({}, PenSpelling::Reset);
+    terminal_.erase(Erase::Screen);
+    sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, 0, -1, kBlank}));
+    for (const WindowSpan& span : surround(placement_)) terminal_.spacesInWindow(span);
+  }
+  const int bg = eraseBackground(changes);
+  if (bg >= 0) sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, bg, -1, kBlank}));
+  for (int row = 1; row <= placement_.rows; ++row) terminal_.eraseScreenRow(row);
+  fillShown(bg);
+}
+
+int Renderer::eraseBackground(const RowChanges& changes) const {
+  if (!profile_.backColorErase) return -1;
+  std::array<int, 16> blanks{};
+  for (const auto& row : changes.want) {
+    for (const CellLook& look : row) {
+      if (look.ch == kBlank) ++blanks[look.bg];
+    }
+  }
+  return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+}
+
+void Renderer::fillShown(int bg) {
+  shown_.fill(bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
 }
 
 // The first cell from which every cell to the end of the screen shows one blank look, as the
@@ -246,6 +268,11 @@ void Renderer::drawRows(RowChanges& changes) {
   for (int r = 1; r <= kRows; ++r) {
     const auto i = static_cast<std::size_t>(r - 1);
     if (!changes.looked[i]) continue;
+    if (r > placement_.rows) {
+      // Cut off by the window: never drawn, and no move may reach it.
+      std::copy(changes.want[i].begin(), changes.want[i].end(), shown_.begin() + static_cast<std::ptrdiff_t>(i * kCols));
+      continue;
+    }
     RowChange change;
     change.row = r;
     change.want = changes.want[i];
@@ -282,7 +309,7 @@ void Renderer::drawRows(RowChanges& changes) {
 }
 
 void Renderer::placeCursor(const CursorState& cursor) {
-  const int row = std::clamp(cursor.row, 1, kRows), col = std::clamp(cursor.col, 1, kCols);
+  const int row = std::clamp(cursor.row, 1, placement_.rows), col = std::clamp(cursor.col, 1, kCols);
   const Place& p = terminal_.place();
   if (p.known && p.row == row && p.col == col) return;  // a pending wrap still shows the cursor there
   sendMove(terminal_, cheapestMove(terminal_, row, col), row, col);
@@ -298,6 +325,13 @@ bool Renderer::showsBlink(const Screen& screen) {
     blinkRows_[i] = blinking;
   }
   return blinkRows_.any();
+}
+
+void Renderer::setPlacement(const ScreenPlacement& placement) {
+  if (placement == placement_) return;
+  placement_ = placement;
+  terminal_.setPlacement(placement);
+  invalidate();
 }
 
 void Renderer::invalidate() {

@@ -22,6 +22,7 @@
 #include "console/cursor_style.hpp"
 #include "console/row_sweep.hpp"
 #include "console/screen.hpp"
+#include "console/screen_placement.hpp"
 #include "console/sequence_encoder.hpp"
 #include "console/terminal_profile.hpp"
 #include "console/vga_colors.hpp"
@@ -52,6 +53,9 @@ class Renderer {
   std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
   // Forget what the terminal shows (resize, resume, start): the next present redraws all.
   void invalidate();
+  // Where the screen stands in the window. A new place redraws everything, the black around
+  // the screen included.
+  void setPlacement(const ScreenPlacement& placement);
   // True when some cell's blinking can be seen: the console then keeps the blink clock running.
   // Looks only at rows that changed since it last looked.
   bool showsBlink(const Screen& screen);
@@ -71,11 +75,17 @@ class Renderer {
   // Which rows to look at, and what each of them must come to show.
   void collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes);
   void eraseScreen(const RowChanges& changes);
+  void eraseInWindow(const RowChanges& changes);
+  // The background an erase leaves: the one most blanks want where the terminal erases in the
+  // pen's background, else -1 for its own.
+  int eraseBackground(const RowChanges& changes) const;
+  void fillShown(int bg);
   void drawRows(RowChanges& changes);
   void placeCursor(const CursorState& cursor);
   int tailIndex(const RowChanges& changes) const;
 
   TerminalProfile profile_;
+  ScreenPlacement placement_{};
   Encoder terminal_;  // what the terminal holds: its pen and the cursor's place
   std::array<CellLook, kRows * kCols> shown_{};
   bool valid_ = false;

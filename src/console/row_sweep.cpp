@@ -111,10 +111,12 @@ class SweepPlanner {
     Partial e = at;
     addPen(e, penChange(e.at, Way{-1, look.bg, -1, kBlank}));
     const int runEnd = runEnd_[static_cast<std::size_t>(col)];
-    if (runEnd == kCols) {
+    // An erase to the end of a row or of the window would reach the black around the screen.
+    const ScreenPlacement& placement = at.at.placement();
+    if (runEnd == kCols && !placement.roomRight()) {
       Partial toEnd = e;
-      const Erase what = col >= change_.tailCol ? Erase::ToScreenEnd : Erase::ToRowEnd;
-      addErase(toEnd, what, 0);
+      const bool below = col >= change_.tailCol && !placement.roomBelow();
+      addErase(toEnd, below ? Erase::ToScreenEnd : Erase::ToRowEnd, 0);
       settle(toEnd, cols_.size());
     }
     // Cells: up to the last changed one of the run, as more cells cost at most a digit more.

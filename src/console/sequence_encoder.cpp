@@ -46,24 +46,26 @@ void Encoder::csi(int n, char final) {
 void Encoder::step(Step step, int row, int col) {
   switch (step) {
     case Step::None: return;
-    case Step::Cup:
+    case Step::Cup: {
+      const int windowRow = placement_.windowRow(row), windowCol = placement_.windowCol(col);
       put("\x1b[");
-      if (row != 1 || col != 1) number(row);
-      if (col != 1) {
+      if (windowRow != 1 || windowCol != 1) number(windowRow);
+      if (windowCol != 1) {
         put(';');
-        number(col);
+        number(windowCol);
       }
       put('H');
       state_.place = {row, col, true, false};
       return;
-    case Step::Cha: csi(col, 'G'); break;
+    }
+    case Step::Cha: csi(placement_.windowCol(col), 'G'); break;
     case Step::Cuf: csi(col - state_.place.col, 'C'); break;
     case Step::Cub: csi(state_.place.col - col, 'D'); break;
     case Step::Bs:
       for (int n = state_.place.col - col; n > 0; --n) put('\b');
       break;
     case Step::Cr: put('\r'); break;
-    case Step::Vpa: csi(row, 'd'); state_.place.row = row; return;
+    case Step::Vpa: csi(placement_.windowRow(row), 'd'); state_.place.row = row; return;
     case Step::Cud: csi(row - state_.place.row, 'B'); state_.place.row = row; return;
     case Step::Cuu: csi(state_.place.row - row, 'A'); state_.place.row = row; return;
     case Step::Lf:
@@ -144,6 +146,21 @@ void Encoder::resetCharacterSet() {
 void Encoder::leaveAlternate() {
   if (state_.alternate) put(profile_->glyphs.exit);
   state_.alternate = false;
+}
+
+void Encoder::spacesInWindow(const WindowSpan& span) {
+  put("\x1b[");
+  number(span.row);
+  put(';');
+  number(span.col);
+  put('H');
+  for (int n = 0; n < span.length; ++n) put(' ');
+  state_.place = {};
+}
+
+void Encoder::eraseScreenRow(int row) {
+  spacesInWindow({placement_.windowRow(row), placement_.windowCol(1), 0});
+  csi(kCols, 'X');
 }
 
 void Encoder::erase(Erase what, int n) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen_placement.hpp"
 #include "console/terminal_profile.hpp"
 
 namespace ruk {
@@ -20,7 +21,8 @@ struct Pen {
   bool operator==(const Pen&) const = default;
 };
 
-// Where the terminal's cursor stands, in screen rows and columns. After a write into column 80
+// Where the terminal's cursor stands, in screen rows and columns (the placement turns them into
+// the window's where a sequence names them). After a write into column 80
 // it stands at 80 with a pending wrap that terminals resolve differently, so only an absolute
 // column may follow.
 struct Place {
@@ -71,6 +73,8 @@ class Encoder {
   int bytes() const { return bytes_; }
 
   const TerminalProfile& profile() const { return *profile_; }
+  const ScreenPlacement& placement() const { return placement_; }
+  void setPlacement(const ScreenPlacement& placement) { placement_ = placement; }
   const Pen& pen() const { return state_.pen; }
   const Place& place() const { return state_.place; }
   const TerminalState& state() const { return state_; }
@@ -90,6 +94,11 @@ class Encoder {
   void erase(Erase what, int n = 1);
   // A sequence that changes neither the pen nor the cursor's place (its visibility, its look).
   void control(std::string_view sequence) { put(sequence); }
+  // Spaces on the window's own cells, outside the screen (the black around it); the cursor's
+  // place is not known after them.
+  void spacesInWindow(const WindowSpan& span);
+  // ECH of the screen's whole row `row`; the cursor's place is not known after it.
+  void eraseScreenRow(int row);
 
   // Bytes of the glyph of `ch`, the set's switch aside.
   int glyphLength(std::uint8_t ch) const;
@@ -105,6 +114,7 @@ class Encoder {
   const TerminalProfile* profile_;
   std::string* out_;
   int bytes_ = 0;
+  ScreenPlacement placement_{};
   TerminalState state_{};
 };
 

@@ -12,6 +12,7 @@ namespace ruk {
 struct TerminalSize {
   int cols = 80;
   int rows = 25;
+  bool operator==(const TerminalSize&) const = default;
 };
 
 class Terminal {

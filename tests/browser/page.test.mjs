@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
+import { launch, serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
 import {
   SCENE_MS, VGA, blinkLooks, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
   WAIT_MS, toMenu, waitFor, waitHighlight, waitText, winnersList,
@@ -154,12 +154,9 @@ describe('the page in Chromium', () => {
 
   it('a failure report leaves its last screen: a stored winners file of nine names', { skip }, async () => {
     await withBrowser(async (browser) => {
-      const store = await browser.newPage();
-      await store.goto(`${url}xterm.css`);  // a page of the site without the game
-      await store.evaluate(async (nine) => {
-        const { openWinnersStore } = await import('./winners-store.mjs');
-        await (await openWinnersStore()).save(new TextEncoder().encode(nine));
-      }, SUPPLIED.slice(0, 9).map((n) => `${n}\r\n`).join(''));
+      const store = await storePage(browser, url);
+      await store.evaluate((nine) => window.store.save(new TextEncoder().encode(nine)),
+        SUPPLIED.slice(0, 9).map((n) => `${n}\r\n`).join(''));
       const page = await openGame(browser, url);
       await toMenu(page);
       await choose(page, 4);

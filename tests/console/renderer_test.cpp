@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "console/cp437.hpp"
@@ -167,6 +168,48 @@ class RendererProperty : public ::testing::TestWithParam<Terminal> {};
 TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) { checkRandomEdits(GetParam().profile); }
 
 INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererProperty, ::testing::ValuesIn(kTerminals),
+                         [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
+
+// In a window of another size the screen stands where the placement puts it, everything around
+// it black, with and without back-colour erase; a new window size redraws it all in its new place.
+class RendererInWindow : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(RendererInWindow, ScreenInItsPlaceAndBlackAroundIt) {
+  constexpr unsigned kSeeds = 12;
+  constexpr int kBatches = 10;
+  const TerminalSize kWindows[] = {{80, 24}, {120, 40}, {83, 27}, {81, 25}, {120, 24}, {200, 60}, {80, 25}};
+  const TerminalProfile& profile = GetParam().profile;
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomEdits edits(seed);
+    Screen screen;
+    Renderer renderer(profile);
+    TerminalSize window = kWindows[seed % std::size(kWindows)];
+    auto term = std::make_unique<AnsiInterpreter>(profile, window);
+    for (int b = 0; b < kBatches && !HasFailure(); ++b) {
+      if (edits.pick(4) == 0) {
+        // A resize: the terminal's cells are no longer known, every one must be drawn again.
+        window = kWindows[static_cast<std::size_t>(edits.pick(static_cast<int>(std::size(kWindows))))];
+        term = std::make_unique<AnsiInterpreter>(profile, window);
+        renderer.invalidate();  // as the console does on every resize, same size or not
+      }
+      const ScreenPlacement placement = *placeScreen(window, false);
+      SCOPED_TRACE("window " + std::to_string(window.cols) + "x" + std::to_string(window.rows) + ", batch " +
+                   std::to_string(b));
+      edits.batch(screen);
+      renderer.setPlacement(placement);
+      const CursorState cursor{1 + edits.pick(kRows), 1 + edits.pick(kCols), edits.pick(2) == 0};
+      ASSERT_NO_THROW(term->feed(renderer.present(screen, cursor, BlinkPhase::Shown)));
+      EXPECT_EQ(term->firstDifference(screen, BlinkPhase::Shown, placement), "");
+      if (cursor.visible) {
+        EXPECT_EQ(term->cursorRow(), placement.windowRow(std::min(cursor.row, placement.rows)));
+        EXPECT_EQ(term->cursorCol(), placement.windowCol(cursor.col));
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererInWindow, ::testing::ValuesIn(kTerminals),
                          [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
 
 // A terminal in an 8-bit or ASCII locale: its entry's line-drawing set where it has one.
