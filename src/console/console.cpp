@@ -74,11 +74,7 @@ Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
 
 BlinkPhase Console::blinkPhase() {
   if (finished_) return BlinkPhase::ByTerminal;
-  if (blinkCheckedAt_ != screen_.version()) {
-    blinks_ = showsBlink(screen_);
-    blinkCheckedAt_ = screen_.version();
-  }
-  if (!blinks_) {
+  if (!renderer_.showsBlink(screen_)) {
     blinkSince_.reset();
     return BlinkPhase::Shown;
   }
