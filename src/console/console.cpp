@@ -111,6 +111,10 @@ void Console::present() {
   tooSmallShown_ = false;
   CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
   if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
+  if (CellScreen* cells = terminal_.cellScreen()) {
+    cells->show(screen_, cursor, blinkPhase());
+    return;
+  }
   const std::string bytes = renderer_.present(screen_, cursor, blinkPhase());
   if (!bytes.empty()) terminal_.write(bytes);
 }

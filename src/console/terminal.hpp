@@ -9,6 +9,21 @@
 
 namespace ruk {
 
+class Screen;
+struct CursorState;
+enum class BlinkPhase;
+
+// A terminal that draws the screen model's cells itself, where escape sequences do not work
+// (the Windows console's cell buffer): the console hands it the cells in place of the
+// renderer's bytes.
+class CellScreen {
+ public:
+  virtual void show(const Screen& screen, const CursorState& cursor, BlinkPhase phase) = 0;
+
+ protected:
+  ~CellScreen() = default;
+};
+
 struct TerminalSize {
   int cols = 80;
   int rows = 25;
@@ -29,6 +44,8 @@ class Terminal {
   virtual bool takeRedrawRequest() = 0;
   // Ctrl+Z: hand the terminal back to the shell, stop, and take it again on `fg`.
   virtual void suspend() = 0;
+  // Non-null where the terminal draws cells itself.
+  virtual CellScreen* cellScreen() { return nullptr; }
 };
 
 }  // namespace ruk

@@ -1,11 +1,13 @@
 #include "records/winners_file.hpp"
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -202,6 +204,7 @@ std::string entryBytes(std::string_view name) {
   return kQuote + kept + kQuote;
 }
 
+#ifndef _WIN32
 // ---- Files ----
 
 // The report for a failed call: the access and busy errors are named alike on load and save;
@@ -503,6 +506,7 @@ void saveLocked(const Game& game, const std::string& target) {
 }
 
 int openFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+#endif
 
 }  // namespace
 
@@ -522,6 +526,7 @@ std::string formatWinners(const Winners& winners) {
   return bytes;
 }
 
+#ifndef _WIN32
 void loadWinners(Game& game) { game.winners = readWinnersFile(game.winnersPath); }
 
 void saveWinners(Game& game) {
@@ -547,5 +552,6 @@ WinnersFileCalls& winnersFileCalls() {
   static WinnersFileCalls calls = realWinnersFileCalls();
   return calls;
 }
+#endif
 
 }  // namespace ruk

@@ -1,0 +1,19 @@
+// The clock on Windows: the steady clock, and the local time of day from the system.
+
+#include <windows.h>
+
+#include "console/clock.hpp"
+
+namespace ruk {
+
+Duration SystemClock::now() {
+  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+double SystemClock::secondsSinceMidnight() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  return local.wHour * 3600.0 + local.wMinute * 60.0 + local.wSecond + local.wMilliseconds / 1000.0;
+}
+
+}  // namespace ruk
