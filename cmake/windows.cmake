@@ -46,7 +46,7 @@ add_library(ruk_test_support STATIC ${support_sources})
 target_include_directories(ruk_test_support PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(ruk_test_support PUBLIC ruk_game gtest)
 
-foreach(layer console frontend match records)
+foreach(layer console frontend match records windows)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
   list(REMOVE_ITEM test_sources ${left_out_files})
   add_executable(test_${layer} ${test_sources})
