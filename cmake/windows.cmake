@@ -9,8 +9,8 @@ target_link_libraries(ruk_records PUBLIC ruk_windows)  # the winners store
 
 add_executable(ruk ${CMAKE_SOURCE_DIR}/src/windows/windows_main.cpp)
 target_link_libraries(ruk PRIVATE ruk_game ruk_cli ruk_windows)
-# One program that needs no DLL beside it.
-target_link_options(ruk PRIVATE -static)
+# One program that needs no DLL beside it; stripped, as it goes in the zip.
+target_link_options(ruk PRIVATE -static $<$<CONFIG:Release>:-s>)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/cli/options.cpp APPEND PROPERTY COMPILE_DEFINITIONS RUK_VERSION="${PROJECT_VERSION}")
 
 if(NOT RUK_TESTS)
@@ -56,3 +56,7 @@ foreach(layer console frontend match records windows)
   set_tests_properties(windows.${layer} PROPERTIES TIMEOUT 300)
 endforeach()
 target_compile_definitions(test_console PRIVATE RUK_CONSOLE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/console")
+
+# What the end-to-end test reads of the console before and after a game.
+add_executable(console_state ${CMAKE_SOURCE_DIR}/tests/e2e/console_state.cpp)
+target_link_options(console_state PRIVATE -static)

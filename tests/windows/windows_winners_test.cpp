@@ -8,9 +8,15 @@
 #include <functional>
 #include <thread>
 
+#include <chrono>
+#include <set>
+#include <vector>
+
 #include "console/failure.hpp"
 #include "records/winners_dir.hpp"
+#include "records/winners_file.hpp"
 #include "records/winners_store.hpp"
+#include "windows/wide.hpp"
 
 namespace ruk {
 namespace {
@@ -85,6 +91,79 @@ TEST(WindowsWinnersStore, TheLockIsOneForEveryGameWritingInTheFolder) {
   held.reset();
   std::thread([&] { otherGot = store.tryLock(otherName) != nullptr; }).join();
   EXPECT_TRUE(otherGot);
+}
+
+// A terminal nobody types at, on the real clock: a game waiting for the lock waits for real.
+class QuietTerminal : public Terminal {
+ public:
+  void write(std::string_view) override {}
+  std::string read(std::optional<Duration> timeout) override {
+    std::this_thread::sleep_for(timeout.value_or(std::chrono::seconds(1)));
+    return "";
+  }
+  TerminalSize size() override { return {80, 25}; }
+  bool takeRedrawRequest() override { return false; }
+  void suspend() override {}
+};
+
+constexpr const char* kRaceVariable = "RUK_RECORDING_RACE";  // the file, the name, the start signal
+
+// One game of the race below, in a process of its own: records its winner once the start
+// signal comes. Skipped when run on its own.
+TEST(WindowsWinnersStore, OneGameOfTheRace) {
+  const char* race = std::getenv(kRaceVariable);
+  if (!race) GTEST_SKIP() << "a part of GamesRecordingAtOnceLoseNoWinner";
+  const std::string spec = race;
+  const std::size_t bar1 = spec.find('|');
+  const std::size_t bar2 = spec.find('|', bar1 + 1);
+  const HANDLE start = OpenEventW(SYNCHRONIZE, FALSE, toWide(spec.substr(bar2 + 1)).c_str());
+  ASSERT_NE(start, nullptr);
+  ASSERT_EQ(WaitForSingleObject(start, 20000), WAIT_OBJECT_0);
+  QuietTerminal terminal;
+  SystemClock clock;
+  Console console(terminal, clock, ColorMode::TrueColor);
+  Game game(console);
+  game.winnersPath = spec.substr(0, bar1);
+  recordWinner(game, spec.substr(bar1 + 1, bar2 - bar1 - 1));
+}
+
+TEST(WindowsWinnersStore, GamesRecordingAtOnceLoseNoWinner) {
+  constexpr int kGames = 8;
+  const test::WinnersDir dir;
+  dir.write(test::kKnownTen);
+  const std::wstring eventName = L"ruk-race-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE start = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+  ASSERT_NE(start, nullptr);
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::vector<HANDLE> games;
+  std::set<std::string> expected;
+  for (int i = 0; i < kGames; ++i) {
+    const std::string name = "Pelaaja " + std::to_string(i);
+    expected.insert(name);
+    SetEnvironmentVariableW(toWide(kRaceVariable).c_str(),
+                            toWide(dir.path() + "|" + name + "|" + toUtf8(eventName)).c_str());
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=WindowsWinnersStore.OneGameOfTheRace";
+    STARTUPINFOW info{};
+    info.cb = sizeof info;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &info, &process));
+    CloseHandle(process.hThread);
+    games.push_back(process.hProcess);
+  }
+  SetEnvironmentVariableW(toWide(kRaceVariable).c_str(), nullptr);
+  SetEvent(start);  // every game starts at once
+  for (const HANDLE game : games) {
+    ASSERT_EQ(WaitForSingleObject(game, 60000), WAIT_OBJECT_0);
+    DWORD status = 1;
+    GetExitCodeProcess(game, &status);
+    EXPECT_EQ(status, 0u);
+    CloseHandle(game);
+  }
+  CloseHandle(start);
+  const Winners winners = parseWinners(dir.read());
+  EXPECT_EQ(std::set<std::string>(winners.begin(), winners.begin() + kGames), expected) << dir.read();
+  EXPECT_EQ(winners[kGames], test::kKnownTen[0]);
 }
 
 }  // namespace
