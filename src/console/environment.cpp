@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+// POSIX defines it but no header need declare it (macOS's do not).
+extern char** environ;
+
 namespace ruk {
 
 const std::string* lookup(const Environment& env, std::string_view name) {

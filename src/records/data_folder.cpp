@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 
+#include "posix/program_path.hpp"
 #include "records/fd.hpp"
 #include "records/new_file.hpp"
 
@@ -44,10 +45,9 @@ std::string homeFolder() {
 }
 
 std::optional<fs::path> programFolder() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return program.parent_path();
+  const std::optional<std::string> program = programPath();
+  if (!program) return std::nullopt;
+  return fs::path(*program).parent_path();
 }
 
 void makeFolders(const fs::path& folder) {

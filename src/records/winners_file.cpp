@@ -331,7 +331,7 @@ TargetInfo checkTarget(const std::string& target) {
   if ((info.st_mode & kAnyWriteBit) == 0) {
     throw Failure(kAccessError, winners_location::kSaveTarget);
   }
-  return {true, info.st_mode & kPermissionBits, info.st_uid, info.st_gid};
+  return {true, static_cast<mode_t>(info.st_mode & kPermissionBits), info.st_uid, info.st_gid};
 }
 
 // ---- The lock ----
@@ -506,6 +506,15 @@ void saveLocked(const Game& game, const std::string& target) {
 }
 
 int openFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+// On macOS fsync hands the bytes to the drive, which may keep them in its cache; F_FULLFSYNC has
+// the drive write them out. A file system that cannot (some network ones) still gets fsync.
+int syncToDisk(int fd) {
+#ifdef F_FULLFSYNC
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+  return ::fsync(fd);
+}
 #endif
 
 }  // namespace
@@ -545,7 +554,7 @@ void recordWinner(Game& game, std::string_view name) {
 }
 
 WinnersFileCalls realWinnersFileCalls() {
-  return {openFile, ::read, ::write, ::fsync, ::rename, ::access, ::flock, ::lseek, ::ftruncate};
+  return {openFile, ::read, ::write, syncToDisk, ::rename, ::access, ::flock, ::lseek, ::ftruncate};
 }
 
 WinnersFileCalls& winnersFileCalls() {
