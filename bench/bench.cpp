@@ -482,6 +482,69 @@ void winnersFile() {
        true);
 }
 
+// Notes how long the program went without looking at its input: the longest stretch.
+class WatchedTerminal : public QuietTerminal {
+ public:
+  std::string read(std::optional<Duration> timeout) override {
+    note();
+    return QuietTerminal::read(timeout);
+  }
+  void start() {
+    last_ = Steady::now();
+    longest = 0;
+  }
+  void note() {
+    const auto now = Steady::now();
+    longest = std::max(longest, Seconds(now - last_).count());
+    last_ = now;
+  }
+  double longest = 0;
+
+ private:
+  Steady::time_point last_ = Steady::now();
+};
+
+// A damaged or planted winners file far too long to read: the load must go on looking at the
+// keyboard and the signals, and pass a sparse file's holes without reading them.
+void longWinnersFiles() {
+  constexpr off_t kLongBytes = off_t{256} << 20;
+  constexpr off_t kSparseBytes = off_t{1} << 40;
+  constexpr double kLookBudget = 0.1;
+  constexpr double kSparseBudget = 1.0;
+  TempDir dir;
+  WatchedTerminal term;
+  SystemClock clock;
+  Console console(term, clock, ColorMode::Palette256);
+  Game game(console);
+  game.winnersPath = (dir.path / "long.vek").string();
+  const auto loadSeconds = [&] {
+    term.start();
+    const auto t0 = Steady::now();
+    try {
+      loadWinners(game);
+    } catch (const Failure&) {
+      // "Input past end of file": one item, never ten.
+    }
+    term.note();
+    return Seconds(Steady::now() - t0).count();
+  };
+  {
+    std::ofstream out(game.winnersPath, std::ios::binary);
+    const std::string block(1 << 20, 'A');
+    for (off_t at = 0; at < kLongBytes; at += static_cast<off_t>(block.size())) out << block;
+  }
+  const double longSeconds = loadSeconds();
+  line("load of 256 MiB without a separator", fmt("%.0f MB/s", static_cast<double>(kLongBytes) / longSeconds / 1e6), "",
+       true);
+  line("  longest stretch without a look at input", fmt("%.1f ms", term.longest * 1e3), "within 100 ms",
+       term.longest <= kLookBudget);
+  fs::resize_file(game.winnersPath, 0);
+  fs::resize_file(game.winnersPath, static_cast<std::uintmax_t>(kSparseBytes));
+  const double sparseSeconds = loadSeconds();
+  line("load of a 1 TiB sparse file to its report", fmt("%.2f ms", sparseSeconds * 1e3), "within 1 s",
+       sparseSeconds <= kSparseBudget);
+}
+
 }  // namespace
 }  // namespace ruk::bench
 
@@ -491,6 +554,7 @@ int main(int argc, char** argv) {
   ruk::bench::fakeClockBytes();
   ruk::bench::rests();
   ruk::bench::winnersFile();
+  ruk::bench::longWinnersFiles();
   if (access(binary.c_str(), X_OK) == 0) {
     ruk::bench::realBinary(binary);
   } else {

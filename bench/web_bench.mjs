@@ -1,5 +1,6 @@
 // The web page's running costs next to their budgets: the size of what a browser loads (and
-// gzipped, as a web server sends it), the time from navigation to the first frame, and the
+// gzipped, as a web server sends it), the time from navigation to the first frame on a first
+// visit, a repeat visit and with no network, the bytes a repeat visit moves, and the
 // CPU share of all Chromium processes on the animated title and on a static screen, with the
 // page's main thread split into the game, xterm.js and the browser's own work.
 //   node bench/web_bench.mjs [seconds-per-CPU-figure]   (default 20; scripts/web build first)
@@ -9,7 +10,7 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 
-import { serve, siteDir, unavailableReason, withBrowser } from '../tests/browser/browser.mjs';
+import { assetName, serve, siteDir, unavailableReason, withBrowser } from '../tests/browser/browser.mjs';
 import { choose, isMenu, isTitle, press, toMenu, waitFor, waitText } from '../tests/browser/screen.mjs';
 
 const seconds = Number(process.argv[2] ?? 20);
@@ -33,12 +34,13 @@ for (const name of readdirSync(siteDir)) {
 }
 const sum = (names) => names.reduce((a, n) => ({ raw: a.raw + sizes[n].raw, gz: a.gz + sizes[n].gz }), { raw: 0, gz: 0 });
 const kb = ({ raw, gz }) => `${(raw / KB).toFixed(1)} KB / ${(gz / KB).toFixed(1)} KB`;
-const all = Object.keys(sizes);
+const all = Object.keys(sizes).filter((n) => n !== 'assets.json');  // the build's list, for tools
 const js = all.filter((n) => n.endsWith('.mjs'));
-row('Page size, raw / gzipped: wasm (ruk.wasm)', kb(sum(['ruk.wasm'])));
-row('  js: the game\'s loader (ruk.mjs)', kb(sum(['ruk.mjs'])));
-row('  js: xterm.js (xterm.mjs)', kb(sum(['xterm.mjs'])));
+row('Page size, raw / gzipped: wasm (ruk.wasm)', kb(sum([assetName('ruk.wasm')])));
+row('  js: the game\'s loader (ruk.mjs)', kb(sum([assetName('ruk.mjs')])));
+row('  js: xterm.js (xterm.mjs)', kb(sum([assetName('xterm.mjs')])));
 row('  js: all (with the page\'s own)', kb(sum(js)));
+row('  icons, manifest, service worker', kb(sum(all.filter((n) => /\.(png|webmanifest)$|^sw\.js$/.test(n)))));
 row('  total (with index.html, xterm.css)', kb(sum(all)), '< 300 KB gzipped');
 
 // --- the browser -------------------------------------------------------------------------------
@@ -48,29 +50,81 @@ if (skip) {
   print();
   process.exit(0);
 }
-const { server, url } = await serve(siteDir);
+const { server, url, bytesSent } = await serve(siteDir);
 try {
   await firstFrames();
   await cpuShares();
+  await visitsAgain();
 } finally {
   server.close();
+  server.closeAllConnections();
 }
 print();
 
-// From the navigation's start to the first of the game's output drawn.
+function median(list) {
+  return [...list].sort((a, b) => a - b)[list.length >> 1];
+}
+
+function worst(list) {
+  return Math.max(...list);
+}
+
+async function firstFrameOf(page, navigate) {
+  await navigate();
+  await page.waitForFunction(() => window.ruk?.firstFrame, { timeout: 10_000, polling: 10 });
+  return page.evaluate(() => window.ruk.firstFrame);
+}
+
+// From the navigation's start to the first of the game's output drawn, on a first visit (a new
+// browser context each time: nothing kept), with what it moves.
 function firstFrames() {
   return withBrowser(async (browser) => {
     const firsts = [];
+    const moved = [];
     for (let i = 0; i < FIRST_FRAME_RUNS; i++) {
-      const page = await browser.newPage();
-      await page.goto(url);
-      await page.waitForFunction(() => window.ruk?.firstFrame, { timeout: 10_000, polling: 10 });
-      firsts.push(await page.evaluate(() => window.ruk.firstFrame));
-      await page.close();
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const before = bytesSent();
+      firsts.push(await firstFrameOf(page, () => page.goto(url)));
+      await page.waitForFunction(kept, { timeout: 15_000, polling: 50 });
+      moved.push(bytesSent() - before);
+      await context.close();
     }
-    firsts.sort((a, b) => a - b);
-    row(`Navigation to first frame, median / worst of ${FIRST_FRAME_RUNS}`,
-      `${firsts[FIRST_FRAME_RUNS >> 1].toFixed(0)} / ${firsts.at(-1).toFixed(0)} ms`, '< 300 ms');
+    row(`First visit: navigation to first frame, median / worst of ${FIRST_FRAME_RUNS}`,
+      `${median(firsts).toFixed(0)} / ${worst(firsts).toFixed(0)} ms`, '< 300 ms');
+    row('  bytes sent by the server, the worker\'s copy included (median)', `${(median(moved) / KB).toFixed(1)} KB`);
+  });
+}
+
+// The service worker has the page, and has kept the build.
+async function kept() {
+  return navigator.serviceWorker.controller && (await caches.keys()).length === 1;
+}
+
+// Once the page has been open: repeat visits, what they move, and the start with no network.
+function visitsAgain() {
+  return withBrowser(async (browser) => {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction(kept, { timeout: 15_000, polling: 50 });
+    const firsts = [];
+    const moved = [];
+    for (let i = 0; i < FIRST_FRAME_RUNS; i++) {
+      const before = bytesSent();
+      firsts.push(await firstFrameOf(page, () => page.reload()));
+      moved.push(bytesSent() - before);
+    }
+    row(`Repeat visit: navigation to first frame, median / worst of ${FIRST_FRAME_RUNS}`,
+      `${median(firsts).toFixed(0)} / ${worst(firsts).toFixed(0)} ms`);
+    row('  bytes sent by the server, median / most', `${median(moved)} / ${worst(moved)} B`, '< 10 KB');
+
+    server.close();
+    server.closeAllConnections();
+    await page.setOfflineMode(true);
+    const offline = [];
+    for (let i = 0; i < FIRST_FRAME_RUNS; i++) offline.push(await firstFrameOf(page, () => page.reload()));
+    row(`No network: navigation to first frame, median / worst of ${FIRST_FRAME_RUNS}`,
+      `${median(offline).toFixed(0)} / ${worst(offline).toFixed(0)} ms`, '< 300 ms');
   });
 }
 
@@ -180,8 +234,8 @@ async function mainThreadSplit(page) {
 
   const byNode = new Map(cpu.nodes.map((n) => [n.id, n]));
   const owner = (frame) => {
-    if (frame.url.startsWith('wasm://') || frame.url.endsWith('/ruk.mjs') || frame.url.endsWith('/ruk.wasm')) return 'game';
-    if (frame.url.endsWith('/xterm.mjs')) return 'xterm';
+    if (frame.url.startsWith('wasm://') || /\/ruk\.[0-9a-f]+\.(mjs|wasm)$/.test(frame.url)) return 'game';
+    if (/\/xterm\.[0-9a-f]+\.mjs$/.test(frame.url)) return 'xterm';
     return 'other';
   };
   const script = { game: 0, xterm: 0, other: 0 };

@@ -17,6 +17,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The package's version is its changelog's newest entry: the game's version and a Debian
+# revision, raised when only the packaging changes.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^ruk \\(${PROJECT_VERSION}-([0-9]+)\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog: its newest entry is not of version ${PROJECT_VERSION}: ${newest}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_layout.cmake)
 include(CPack)

@@ -31,6 +31,7 @@ add_subdirectory(${RUK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 set(left_out_files
     ${CMAKE_SOURCE_DIR}/tests/console/posix_terminal_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/console/terminal_profile_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/console/cursor_style_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/console/terminfo_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/records/data_folder_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/records/winners_file_test.cpp)

@@ -70,9 +70,11 @@ void checkBounded(const ruk::KeyDecoder& decoder, std::size_t fedSinceDrain) {
   if (decoder.queuedKeys() > fedSinceDrain + kHeldBackEscs) std::abort();
 }
 
-// Anything fed in any splits and with any timeouts.
+// Anything fed in any splits and with any timeouts, in any of the character sets.
 void anyBytes(FuzzedDataProvider& in) {
-  ruk::KeyDecoder decoder;
+  constexpr ruk::Charset kCharsets[] = {ruk::Charset::Utf8, ruk::Charset::Latin1, ruk::Charset::Latin9,
+                                        ruk::Charset::Ascii};
+  ruk::KeyDecoder decoder(in.PickValueInArray(kCharsets));
   std::size_t fed = 0;
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {

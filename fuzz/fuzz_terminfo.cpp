@@ -1,6 +1,7 @@
 // The terminfo reader on any bytes, and the terminal profile made from whatever it accepts: no
 // read outside the bytes, every string capability taken from them, cursor sequences ready to
-// send, and keys taught to the decoder that never change a key it reads by itself.
+// send and in their standard form, and keys taught to the decoder that never change a key it
+// reads by itself.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cursor_style.hpp"
 #include "console/key_decoder.hpp"
 #include "console/terminal_profile.hpp"
 #include "console/terminfo.hpp"
@@ -33,6 +35,19 @@ std::vector<Key> decode(KeyDecoder& decoder, std::string_view bytes) {
 
 bool sendable(const std::string& sequence) {
   return sequence.find('%') == std::string::npos && sequence.find("$<") == std::string::npos;
+}
+
+bool oscEnd(std::string_view s) { return s == "\x07" || s == "\x1b\\"; }
+
+// For a terminal known by nothing but its entry: each cursor string in its capability's
+// standard form or absent, whatever the entry holds.
+void checkStandardCursor(const ruk::TerminalProfile& p) {
+  if (!p.cursorUnderline.empty() && p.cursorUnderline != "\x1b[3 q") std::abort();
+  if (!p.cursorShapeReset.empty() && ruk::cursorShapeStyle(p.cursorShapeReset) != 0) std::abort();
+  if (p.cursorColorPrefix.empty() != p.cursorColorSuffix.empty()) std::abort();
+  if (!p.cursorColorPrefix.empty() && (p.cursorColorPrefix != "\x1b]12;" || !oscEnd(p.cursorColorSuffix))) std::abort();
+  const std::string_view reset = p.cursorColorReset;
+  if (!reset.empty() && (reset.substr(0, 5) != "\x1b]112" || !oscEnd(reset.substr(5)))) std::abort();
 }
 
 void checkProfile(const ruk::TerminalProfile& profile) {
@@ -70,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* term : {"xterm", "rxvt-unicode-256color", "st-256color", "xterm-kitty", "linux"}) {
     checkProfile(ruk::profileFor({{"TERM", term}}, &*entry));
   }
+  checkStandardCursor(ruk::profileFor({{"TERM", "xterm"}}, &*entry));
   checkProfile(ruk::profileFor({{"TERM", "xterm"}, {"COLORTERM", "truecolor"}, {"XTERM_VERSION", "XTerm(379)"}}, &*entry));
   return 0;
 }

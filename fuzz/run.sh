@@ -13,7 +13,7 @@ build=$1
 seconds=$2
 logs=${3:-$build}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_winners fuzz_keys fuzz_readline fuzz_terminfo)
+targets=(fuzz_winners fuzz_keys fuzz_readline fuzz_terminfo fuzz_answers)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$logs"

@@ -1,10 +1,13 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "cli/options.hpp"
 #include "console/posix_terminal.hpp"
 #include "console/terminal_profile.hpp"
+#include "console/terminal_query.hpp"
 #include "scene_loop.hpp"
 
 namespace {
@@ -30,7 +33,8 @@ std::optional<int> startUp(int argc, char** argv, ruk::WinnersPlace& place) {
   try {
     ruk::prepareWinnersPlace(place);
   } catch (const ruk::DataFolderError& e) {
-    std::fprintf(stderr, "ruk: %s\n", e.what());
+    // It names paths from the environment, which may hold anything.
+    std::fprintf(stderr, "ruk: %s\n", ruk::printable(e.what()).c_str());
     return 1;
   }
   return std::nullopt;
@@ -44,10 +48,13 @@ int main(int argc, char** argv) {
   try {
     ruk::WinnersPlace place;
     if (auto status = startUp(argc, argv, place)) return *status;
-    const ruk::TerminalProfile profile = ruk::detectProfile(ruk::processEnvironment());
-    ruk::PosixTerminal terminal(profile);
+    const ruk::Environment env = ruk::processEnvironment();
+    ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
+    ruk::PosixTerminal terminal;
     ruk::SystemClock clock;
+    std::string typed = ruk::askTerminal(terminal, clock, env, profile);
     ruk::Console console(terminal, clock, profile);
+    console.typedBefore(std::move(typed));
     ruk::Game game(console);
     game.winnersPath = place.path;
     return ruk::runProgram(console, game);

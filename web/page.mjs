@@ -22,11 +22,28 @@ const BLINK_PHASE_MS = 500;
 // More than any player types ahead or pastes; beyond it input is dropped rather than kept.
 const MAX_PENDING_INPUT = 64 * 1024;
 const BELL = '\x07';
+const MIN_FONT_PX = 6;
+const MAX_FONT_PX = 48;
+const FONT_STEP_PX = 0.25;
+const LINE_GAP_PX = 8;  // the gap between the screen and a line under it (index.html)
+// Upright with the keys, the screen may take this much of the height; the keys get the rest.
+const UPRIGHT_SCREEN_SHARE = 0.55;
+// What the on-screen keys send: the bytes a terminal sends for those keys.
+const KEY_BYTES = {
+  Up: '\x1b[A', Down: '\x1b[B', Enter: '\r', Esc: '\x1b',
+  1: '1', 2: '2', 3: '3', 4: '4', 5: '5', y: 'y', n: 'n', a: 'a',
+};
+const SETTING_KEYS = 'ruk.keys';      // "shown" or "hidden": the player's choice over the default
+const SETTING_LEGEND = 'ruk.legend';  // "hidden" once the player closed the line of keys
 
 const screenBox = document.getElementById('screen');
 const endBox = document.getElementById('end');
 const againButton = document.getElementById('again');
 const note = document.getElementById('note');
+const screenArea = document.getElementById('screen-box');
+const turnHint = document.getElementById('turn-hint');
+const legend = document.getElementById('legend');
+const keysToggle = document.getElementById('keys-toggle');
 
 const term = new Terminal({
   cols: COLS, rows: ROWS, scrollback: 0, fontFamily: FONTS, fontSize: 20, lineHeight: 1,
@@ -110,18 +127,26 @@ class PageSide {
     this.store.unlock();  // nothing the program held outlives it
     window.ruk.state = 'ended';
     window.ruk.status = status;
-    term.write('', blinkLeftCells);  // once the last output is on the screen
+    document.body.classList.add('ended');
+    // A terminal shows its cursor again when a program ends; here no prompt follows, and a
+    // cursor beside the last screen's text belongs to nothing.
+    term.write('\x1b[?25l', blinkLeftCells);  // once the last output is on the screen
     offerNewStart();
   }
 }
 
 // A focused text field has the browser blink its caret, which costs a still screen about half
 // its CPU. xterm.js reads keys through such a field; it takes typed text (and with it accents
-// and input methods) only while the game reads a line, which is when its cursor shows.
+// and input methods) only while the game reads a line, which is when its cursor shows. Only a
+// writable field brings up a touch device's own keyboard: with the on-screen keys, the field
+// takes the focus while a line is read, and the keyboard goes once it is read-only again.
 function followCursorForTypedText() {
   const field = term.textarea;
   const cursorMode = (shown) => (params) => {
-    if (params.includes(25)) field.readOnly = !shown;
+    if (params.includes(25)) {
+      field.readOnly = !shown;
+      if (shown && keysShown()) term.focus();
+    }
     return false;  // xterm.js still shows or hides its cursor
   };
   term.parser.registerCsiHandler({ prefix: '?', final: 'h' }, cursorMode(true));
@@ -138,14 +163,39 @@ term.onRender(() => {
   }
 });
 
-// The grid as large as the window allows, black around it.
+// The grid as large as its room allows, black around it. Cells come in whole pixels, so the
+// largest font size that fits is searched for, in quarter pixels, by measuring.
 function fit() {
-  const grid = term.element.querySelector('.xterm-screen').getBoundingClientRect();
-  if (!grid.width || !grid.height) return;
-  const reserve = 80;  // room for the new-start button below
-  const scale = Math.min((innerWidth * 0.96) / grid.width, ((innerHeight - reserve) * 0.96) / grid.height);
-  const size = Math.max(8, Math.min(48, Math.floor(term.options.fontSize * scale)));
-  if (size !== term.options.fontSize) term.options.fontSize = size;
+  const room = roomForScreen();
+  if (!room.width || !room.height || !gridBox().width) return;
+  const fits = (size) => {
+    term.options.fontSize = size;
+    const grid = gridBox();
+    return grid.width <= room.width && grid.height <= room.height;
+  };
+  let lo = MIN_FONT_PX;  // fits, or is the least there is
+  let hi = MAX_FONT_PX + FONT_STEP_PX;  // does not fit
+  while (hi - lo > FONT_STEP_PX) {
+    const mid = Math.round((lo + hi) / 2 / FONT_STEP_PX) * FONT_STEP_PX;
+    if (fits(mid)) lo = mid; else hi = mid;
+  }
+  term.options.fontSize = lo;
+}
+
+function gridBox() {
+  return term.element.querySelector('.xterm-screen').getBoundingClientRect();
+}
+
+// The screen's area less the lines under the screen (the hint on turning, the line of keys).
+// Upright with the keys shown, the screen takes the width and leaves the keys most of the height.
+function roomForScreen() {
+  const upright = keysShown() && matchMedia('(orientation: portrait)').matches;
+  let height = upright ? innerHeight * UPRIGHT_SCREEN_SHARE : screenArea.clientHeight;
+  for (const line of [turnHint, legend]) {
+    const box = line.getBoundingClientRect();
+    if (box.height) height -= box.height + LINE_GAP_PX;
+  }
+  return { width: screenArea.clientWidth, height };
 }
 
 // The last screen goes out with the terminal's blink attribute, since the game is no longer
@@ -177,9 +227,20 @@ function blinkLeftCells() {
 
 let store = null;
 
+// Compiled once: a new start loads nothing more, so a page runs the build it came with whole,
+// whatever has reached the server or the kept files since.
+let compiled = null;
+function instantiateWasm(imports, done) {
+  compiled ??= WebAssembly.compileStreaming(fetch(new URL('ruk.wasm', import.meta.url)));
+  compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+    .catch((e) => console.error('ruk: the game cannot be loaded:', e));
+  return {};  // the exports come through `done`
+}
+
 async function start() {
   clearInterval(blinking);
   endBox.hidden = true;
+  document.body.classList.remove('ended');
   term.reset();
   term.textarea.readOnly = true;
   term.focus();
@@ -188,6 +249,7 @@ async function start() {
   window.ruk.starts += 1;
   await createRuk({
     rukPage: new PageSide(store),
+    instantiateWasm,
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
   });
@@ -210,11 +272,68 @@ againButton.addEventListener('click', (e) => {
 
 screenBox.addEventListener('mousedown', () => setTimeout(() => term.focus()));
 
-window.ruk = { term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null };
+// --- the on-screen keys and the line of keys ----------------------------------------------------
+const touchDevice = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+
+function setting(name) {
+  try { return localStorage.getItem(name); } catch { return null; }  // storage may be off
+}
+
+function remember(name, value) {
+  try { localStorage.setItem(name, value); } catch { /* kept for this visit only */ }
+}
+
+function keysShown() {
+  return document.body.classList.contains('keys');
+}
+
+function showKeys(shown) {
+  document.body.classList.toggle('keys', shown);
+  keysToggle.setAttribute('aria-pressed', String(shown));
+  fit();
+}
+
+for (const button of document.querySelectorAll('.pad button')) {
+  const bytes = KEY_BYTES[button.getAttribute('aria-label')];
+  // The focus stays where it is: in the field while a line is read, so its keyboard stays up.
+  button.addEventListener('pointerdown', (e) => e.preventDefault());
+  button.addEventListener('mousedown', (e) => e.preventDefault());
+  button.addEventListener('click', () => {
+    if (window.ruk.state === 'running') term.input(bytes, true);
+  });
+}
+
+keysToggle.addEventListener('click', () => {
+  showKeys(!keysShown());
+  remember(SETTING_KEYS, keysShown() ? 'shown' : 'hidden');
+  term.focus();
+});
+
+document.getElementById('legend-close').addEventListener('click', () => {
+  legend.hidden = true;
+  remember(SETTING_LEGEND, 'hidden');
+  fit();
+  term.focus();
+});
+
+window.ruk = {
+  term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null,
+  build: document.querySelector('meta[name="ruk-build"]').content,
+};
+
+// Keeps the site's files for playing with no network (sw.js); only where the browser offers it,
+// which is over HTTPS and from localhost.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('ruk: no offline copy:', e));
+}
 
 term.open(screenBox);
 followCursorForTypedText();
-fit();
+document.body.classList.toggle('touch', touchDevice);
+legend.hidden = touchDevice || setting(SETTING_LEGEND) === 'hidden';
+showKeys(setting(SETTING_KEYS) ? setting(SETTING_KEYS) === 'shown' : touchDevice);
+new ResizeObserver(() => fit()).observe(screenArea);
 addEventListener('resize', fit);
 store = await openWinnersStore();
 window.ruk.storage = store.kind;
@@ -223,4 +342,5 @@ if (store.notice) {
   note.textContent = store.notice;
   note.hidden = false;
 }
+keepForOffline();
 await start();

@@ -1,12 +1,18 @@
 #pragma once
-// The terminal program's command line: --help and --version, answered without a terminal.
+// The terminal program's command line: -h, --help and --version, answered without a terminal.
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "records/data_folder.hpp"
 
 namespace ruk {
+
+// Text from outside (an argument, a path from the environment) as it may reach a terminal:
+// printable ASCII, every other byte and the backslash as \xNN.
+std::string printable(std::string_view text);
 
 // Answers the command line. Nothing for no arguments (the game starts); otherwise the exit
 // status once the help (0), the version (0) or the usage for anything else (2, on `err`) is

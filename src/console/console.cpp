@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "console/cp437.hpp"
 
@@ -63,7 +64,7 @@ float timerFromSeconds(double secondsSinceMidnight) {
 }
 
 Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
-    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile) {
+    : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile), decoder_(profile.glyphs.charset) {
   decoder_.addKeys(profile.keys);
 }
 
@@ -72,7 +73,11 @@ Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
 
 BlinkPhase Console::blinkPhase() {
   if (finished_) return BlinkPhase::ByTerminal;
-  if (!showsBlink(screen_)) {
+  if (blinkCheckedAt_ != screen_.version()) {
+    blinks_ = showsBlink(screen_);
+    blinkCheckedAt_ = screen_.version();
+  }
+  if (!blinks_) {
     blinkSince_.reset();
     return BlinkPhase::Shown;
   }
@@ -90,12 +95,19 @@ std::optional<Duration> Console::wakeTimeout(std::optional<Duration> deadline, D
   return std::max(Duration::zero(), *deadline - now);
 }
 
+void Console::forgetTerminal() {
+  renderer_.invalidate();
+  presented_.reset();
+}
+
 void Console::present() {
-  if (terminal_.takeRedrawRequest()) {
-    renderer_.invalidate();
+  if (terminal_.takeRedrawRequest() || !windowSize_) {
+    forgetTerminal();
     tooSmallShown_ = false;
+    // Asked at start and after each resize or resume only: its answer changes with nothing else.
+    windowSize_ = terminal_.size();
   }
-  const TerminalSize size = terminal_.size();
+  const TerminalSize size = *windowSize_;
   if (size.cols < kCols || size.rows < kRows) {
     // Keep the game's state and say so plainly; the full screen comes back once it fits.
     blinkSince_.reset();  // nothing of the game shows: nothing to wake for
@@ -104,26 +116,41 @@ void Console::present() {
                       std::to_string(size.cols) + "\xc3\x97" + std::to_string(size.rows) +
                       ". Enlarge it to go on.");
       tooSmallShown_ = true;
-      renderer_.invalidate();
+      forgetTerminal();
     }
     return;
   }
   tooSmallShown_ = false;
   CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
   if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
+  const BlinkPhase phase = blinkPhase();
+  // Nothing changed since the last present: not even the renderer need look.
+  const Presented now{screen_.version(), cursor, phase};
+  if (presented_ == now) return;
+  presented_ = now;
   if (CellScreen* cells = terminal_.cellScreen()) {
-    cells->show(screen_, cursor, blinkPhase());
+    cells->show(screen_, cursor, phase);
     return;
   }
-  const std::string bytes = renderer_.present(screen_, cursor, blinkPhase());
+  const std::string bytes = renderer_.present(screen_, cursor, phase);
+  // What a way out must put back grows before the change goes out and shrinks after it, so a
+  // signal in between never leaves the game's cursor standing.
+  // Presents end in the ordinary character set, but one cut short by a signal may not.
+  std::string restore = profile_.glyphs.exit + renderer_.cursorStyle().restore();
+  const bool grows = restore.size() > restoreBytes_.size();
+  if (grows) terminal_.setRestoreBytes(restore);
   if (!bytes.empty()) terminal_.write(bytes);
+  if (!grows && restore != restoreBytes_) terminal_.setRestoreBytes(restore);
+  restoreBytes_ = std::move(restore);
 }
 
 bool Console::pump(std::optional<Duration> timeout) {
-  const std::string bytes = terminal_.read(timeout);
+  const std::string bytes = early_.empty() ? terminal_.read(timeout) : std::exchange(early_, {});
   // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
   // Esc key, whether its silence passed during a rest, a dissolve or a wait for a key.
   const Duration stamp = clock_.now();
+  quietSince_.reset();
+  if (bytes.empty() && timeout && *timeout > Duration::zero()) quietSince_ = stamp;
   if (decoder_.pending() && pendingSince_ && stamp - *pendingSince_ >= kLoneEscTimeout) decoder_.expire();
   for (std::size_t at = 0; at < bytes.size(); at += kFeedSliceBytes) {
     decoder_.feed(std::string_view(bytes).substr(at, kFeedSliceBytes));
@@ -149,7 +176,7 @@ void Console::takeDecodedKeys() {
     }
     if (key.kind == Key::Kind::Suspend) {
       terminal_.suspend();
-      renderer_.invalidate();
+      forgetTerminal();
       tooSmallShown_ = false;
       present();
       continue;
@@ -174,8 +201,13 @@ bool Console::nextKey(Key& key) {
   return true;
 }
 
+bool Console::justHeardNothing() {
+  return quietSince_ && !decoder_.pending() && clock_.now() - *quietSince_ < kFreshQuiet;
+}
+
 std::string Console::readKey() {
-  pump(Duration::zero());
+  // A wait that has just timed out has just looked: a key typed since waits for the next look.
+  if (!justHeardNothing()) pump(Duration::zero());
   Key key;
   while (nextKey(key)) {
     if (key.kind == Key::Kind::Text) return key.text;
@@ -280,7 +312,7 @@ void Console::finish() {
   // The game is no longer there to draw the blink: the terminal's attribute carries it on.
   finished_ = true;
   present();
-  terminal_.write(Renderer::restoreSequence(profile_));
+  terminal_.write(restoreBytes_);
 }
 
 }  // namespace ruk

@@ -47,6 +47,10 @@ class Console {
   void put(std::string_view text) { screen_.put(text); }
   void putLine(std::string_view text) { screen_.putLine(text); }
 
+  // Bytes that came from the terminal before the console took it (keys typed while the
+  // terminal was asked what it is): read before anything else.
+  void typedBefore(std::string bytes) { early_ += bytes; }
+
   // "" when no key waits; never blocks.
   std::string readKey();
   // Blocks until a key comes (what polling readKey with no delay would return).
@@ -65,6 +69,9 @@ class Console {
   // resume), whichever is first; input that comes is kept for readKey. True when input cut the
   // wait short.
   bool idleUntil(Duration deadline);
+  // Takes the input that has come, without waiting, as every wait does: Ctrl+C and the signals
+  // act at once, keys are kept for readKey. For work that runs long between waits.
+  void takeInput() { pump(Duration::zero()); }
   Duration now() { return clock_.now(); }
 
   // The report of a program-ending failure, its wait for one key, and the program end.
@@ -92,6 +99,10 @@ class Console {
   // and nothing else.
   std::optional<Duration> wakeTimeout(std::optional<Duration> deadline, Duration now) const;
   BlinkPhase blinkPhase();
+  // The next present redraws everything.
+  void forgetTerminal();
+  // The last read was a wait that timed out a moment ago: nothing can have come since.
+  bool justHeardNothing();
   bool nextKey(Key& key);
   // The next key of any kind, waiting as long as it takes.
   Key waitAnyKey();
@@ -115,7 +126,23 @@ class Console {
   bool finished_ = false;   // the last screen: blink goes out as the terminal's attribute
   std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
+  std::string early_;  // see typedBefore
+  std::string restoreBytes_{kBaseRestore};  // what the terminal was last told a way out sends
   std::optional<Duration> pendingSince_;
+  // A poll this soon after a wait that heard nothing would hear nothing too.
+  static constexpr Duration kFreshQuiet = std::chrono::milliseconds(1);
+  std::optional<Duration> quietSince_;  // when the last read, a wait, returned with nothing
+  // What the last present sent: the same again needs no present at all.
+  struct Presented {
+    std::uint64_t version;
+    CursorState cursor;
+    BlinkPhase phase;
+    bool operator==(const Presented&) const = default;
+  };
+  std::optional<Presented> presented_;
+  std::optional<TerminalSize> windowSize_;  // none until the first present
+  std::uint64_t blinkCheckedAt_ = ~std::uint64_t{0};  // the screen version blinks_ is of
+  bool blinks_ = false;
 };
 
 }  // namespace ruk

@@ -18,6 +18,15 @@ constexpr std::uint8_t kCan = 0x18;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kDel = 0x7F;
+// C1 controls as single bytes, which 8-bit sets keep apart from their characters.
+constexpr std::uint8_t kDcs8 = 0x90;
+constexpr std::uint8_t kSs38 = 0x8F;
+constexpr std::uint8_t kSos8 = 0x98;
+constexpr std::uint8_t kCsi8 = 0x9B;
+constexpr std::uint8_t kSt8 = 0x9C;
+constexpr std::uint8_t kOsc8 = 0x9D;
+constexpr std::uint8_t kPm8 = 0x9E;
+constexpr std::uint8_t kApc8 = 0x9F;
 constexpr std::uint8_t kMouseReportBytes = 3;  // X10 report: button, column, row
 
 // Modifier bits as xterm encodes them: the parameter is 1 + the bits.
@@ -319,8 +328,10 @@ bool KeyDecoder::ground(std::uint8_t b) {
     default:
       if (b < 0x80) {
         pushText(std::string(1, static_cast<char>(b)));
-      } else {
+      } else if (charset_ == Charset::Utf8) {
         startUtf8(b);
+      } else {
+        eightBit(b);
       }
   }
   return true;
@@ -423,6 +434,10 @@ bool KeyDecoder::string(std::uint8_t b) {
   switch (b) {
     case kBel: toGround(); return true;
     case kEsc: state_ = State::StringEsc; return true;
+    case kSt8:
+      // In UTF-8 the byte is part of a character.
+      if (charset_ != Charset::Utf8) toGround();
+      return true;
     case kCtrlC: case kCtrlZ: case kCan:
       // The break and the suspend must act even inside a stray string.
       toGround();
@@ -456,6 +471,30 @@ bool KeyDecoder::utf8(std::uint8_t b) {
   utf8High_ = 0xBF;
   if (--utf8Left_ == 0) finishCharacter();
   return true;
+}
+
+void KeyDecoder::eightBit(std::uint8_t b) {
+  const bool latin = charset_ == Charset::Latin1 || charset_ == Charset::Latin9;
+  if (latin && b < 0xA0) {
+    // C1 controls, never characters: the 8-bit forms of the sequence introducers start their
+    // sequences, the rest are dropped.
+    if (b == kCsi8) return startSequence(State::Csi);
+    if (b == kSs38) return startSequence(State::Ss3);
+    if (b == kOsc8 || b == kDcs8 || b == kApc8 || b == kPm8 || b == kSos8) {
+      state_ = State::String;
+      return;
+    }
+    meta_ = false;
+    return;
+  }
+  const bool meta = std::exchange(meta_, false);
+  if (meta) return;  // Alt with a character
+  const std::optional<std::uint8_t> cp437 = latin ? cp437OfByte(charset_, b) : std::nullopt;
+  if (cp437) {
+    pushText(std::string(1, static_cast<char>(*cp437)));
+  } else {
+    push({Key::Kind::Unmappable, ""});
+  }
 }
 
 void KeyDecoder::startUtf8(std::uint8_t lead) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/charset.hpp"
+
 namespace ruk {
 
 struct Key {
@@ -31,6 +33,9 @@ class KeyDecoder {
   // No key sequence is anywhere near this long; beyond it the bytes are not kept and the
   // sequence is dropped when it ends, so endless garbage costs no memory.
   static constexpr std::size_t kMaxSequenceBytes = 64;
+
+  // Typed characters come in `charset`: UTF-8, or one byte each in an 8-bit set.
+  explicit KeyDecoder(Charset charset = Charset::Utf8) : charset_(charset) {}
 
   // Sequences that a terminal's own description names as keys (the bytes and the key text),
   // read only where the decoder by itself reads no key: what it knows wins, since that is what
@@ -81,6 +86,7 @@ class KeyDecoder {
   bool string(std::uint8_t b);
   bool stringEscape(std::uint8_t b);
   bool utf8(std::uint8_t b);
+  void eightBit(std::uint8_t b);
 
   void startUtf8(std::uint8_t lead);
   void startSequence(State state);
@@ -95,6 +101,7 @@ class KeyDecoder {
   void push(Key key);
   void pushText(std::string text) { push({Key::Kind::Text, std::move(text)}); }
 
+  Charset charset_;
   State state_ = State::Ground;
   bool meta_ = false;        // the sequence or character in progress came after a meta Esc
   bool afterCr_ = false;     // the previous byte was a CR, so an LF now is the same Enter

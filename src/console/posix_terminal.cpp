@@ -1,6 +1,7 @@
 #include "console/posix_terminal.hpp"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,7 @@
 #include <system_error>
 
 #include "console/failure.hpp"
-#include "console/renderer.hpp"
+#include "console/cursor_style.hpp"
 
 namespace ruk {
 
@@ -53,7 +55,7 @@ struct Shared {
   // signal cannot wait for the call to come back, so its handler ends the game itself.
   volatile std::sig_atomic_t onOutput = 0;
   char restoreBytes[kRestoreCapacity] = {};
-  std::size_t restoreLength = 0;
+  volatile std::sig_atomic_t restoreLength = 0;
   std::terminate_handler previousTerminate = nullptr;
 };
 Shared shared;
@@ -64,7 +66,7 @@ alignas(16) char altStack[kAltStackBytes];
 // room, so a terminal that takes nothing (stopped by flow control) cannot hold a dying program.
 void writeRestoreBytes(std::optional<int> roomWaitMs) noexcept {
   const char* bytes = shared.restoreBytes;
-  std::size_t left = shared.restoreLength;
+  auto left = static_cast<std::size_t>(shared.restoreLength);
   for (int tries = 0; left > 0 && tries < kRestoreTries; ++tries) {
     pollfd room{kOutFd, POLLOUT, 0};
     if (roomWaitMs && ::poll(&room, 1, *roomWaitMs) == 0) break;
@@ -276,18 +278,22 @@ void PosixTerminal::undoAll() noexcept {
   }
 }
 
-PosixTerminal::PosixTerminal(const TerminalProfile& profile) {
+Charset PosixTerminal::localeCharset(const Environment& env) {
+  const char* name = std::setlocale(LC_CTYPE, "");
+  // A locale the system lacks still names the set the user's terminal was set up for.
+  const Charset charset = name ? charsetOf(name, ::nl_langinfo(CODESET)) : charsetOf(localeNameOf(env), "");
+  std::setlocale(LC_CTYPE, "C");
+  return charset;
+}
+
+PosixTerminal::PosixTerminal() {
   if (shared.alive) throw std::logic_error("only one PosixTerminal may exist at a time");
   try {
     shared.alive = true;
     pushUndo([] { shared.alive = false; });
 
     if (::tcgetattr(kInFd, &shared.saved) != 0) throwSystemError("cannot read the terminal settings");
-    std::string restore = Renderer::restoreSequence(profile);
-    // A sequence cut short would leave the terminal mid-escape: then only the essentials.
-    if (restore.size() > kRestoreCapacity) restore = Renderer::restoreSequence({});
-    shared.restoreLength = restore.size();
-    std::memcpy(shared.restoreBytes, restore.data(), shared.restoreLength);
+    setRestoreBytes(kBaseRestore);
 
     int fds[2];
     if (::pipe(fds) != 0) throwSystemError("cannot create the wake-up pipe");
@@ -356,6 +362,15 @@ PosixTerminal::PosixTerminal(const TerminalProfile& profile) {
 }
 
 PosixTerminal::~PosixTerminal() { undoAll(); }
+
+void PosixTerminal::setRestoreBytes(std::string_view bytes) {
+  // A sequence cut short would leave the terminal mid-escape: then only the essentials.
+  if (bytes.size() > kRestoreCapacity) bytes = kBaseRestore;
+  // A handler that strikes meanwhile sees no bytes rather than half of them.
+  shared.restoreLength = 0;
+  std::memcpy(shared.restoreBytes, bytes.data(), bytes.size());
+  shared.restoreLength = static_cast<std::sig_atomic_t>(bytes.size());
+}
 
 void PosixTerminal::endBySignal(int sig) {
   restoreAtOnce();

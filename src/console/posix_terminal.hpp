@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "console/charset.hpp"
+#include "console/environment.hpp"
 #include "console/terminal.hpp"
-#include "console/terminal_profile.hpp"
 
 namespace ruk {
 
@@ -31,11 +32,14 @@ class PosixTerminal : public Terminal {
   // Why the game cannot run here (input or output not a terminal, TERM unset or dumb),
   // as one line for stderr; empty when it can.
   static std::optional<std::string> unusableReason();
+  // The character set of the locale's character type; the C locale is put back after, so
+  // that names and paths are bytes to everything else.
+  static Charset localeCharset(const Environment& env);
 
   // Raw mode, hidden cursor, signal handlers. Only one may exist at a time: the signal
   // handlers share its state. Throws std::runtime_error when the terminal cannot be set up.
-  // Every way out puts back what the game may change in a terminal like `profile`.
-  explicit PosixTerminal(const TerminalProfile& profile = {});
+  // Every way out resets the attributes, shows the cursor and sends the restore bytes set last.
+  PosixTerminal();
   // Restores everything the constructor changed, in reverse order.
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
@@ -46,6 +50,7 @@ class PosixTerminal : public Terminal {
   TerminalSize size() override;
   bool takeRedrawRequest() override;
   void suspend() override;
+  void setRestoreBytes(std::string_view bytes) override;
 
   // Puts the terminal back as it was found (attributes reset, cursor shown, saved settings),
   // if a PosixTerminal has it in raw mode; safe to call at any time, also with none alive.

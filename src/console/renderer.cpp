@@ -69,17 +69,6 @@ constexpr std::array<int, 16> buildNearest() {
 
 constexpr std::array<int, 16> kNearest = buildNearest();
 
-const std::array<std::string, 256>& glyphBytes() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int b = 0; b < 256; ++b) appendUtf8(t[b], cp437ToUnicode(static_cast<std::uint8_t>(b)));
-    return t;
-  }();
-  return table;
-}
-
-int glyphLength(std::uint8_t ch) { return static_cast<int>(glyphBytes()[ch].size()); }
-
 // Writes into a string, or only counts, so that costing and sending cannot disagree.
 class Sink {
  public:
@@ -107,7 +96,8 @@ class Sink {
 void putColor(Sink& s, ColorMode mode, int vga, bool background) {
   switch (mode) {
     case ColorMode::Ansi16:
-      s.num((background ? 40 : vga < 8 ? 30 : 90) + kVgaToAnsi[vga & 7]);
+      // Bright backgrounds only come from a full block drawn as a blank.
+      s.num((background ? (vga < 8 ? 40 : 100) : (vga < 8 ? 30 : 90)) + kVgaToAnsi[vga & 7]);
       return;
     case ColorMode::Palette256:
       s.put(background ? "48;5;" : "38;5;");
@@ -138,9 +128,10 @@ struct Ways {
   int count = 0;
 };
 
-Ways waysOf(const CellLook& look) {
+Ways waysOfLook(const CellLook& look, bool solidBlock) {
   if (look.ch == kBlank) {
     // A space in the background colour, or a full block in it as foreground.
+    if (!solidBlock || look.bg >= 8) return {{Way{-1, look.bg, -1, kBlank}}, 1};
     return {{Way{-1, look.bg, -1, kBlank}, Way{look.bg, -1, 0, kFullBlock}}, 2};
   }
   if (look.ch == kFullBlock && !look.blink) return {{Way{look.fg, -1, 0, kFullBlock}}, 1};
@@ -149,11 +140,11 @@ Ways waysOf(const CellLook& look) {
 
 // Cells grouped by what they need of the pen: blanks by background, steady blocks by colour,
 // glyphs by colours and blink. Each group is drawn in screen order.
-constexpr int kGroups = 8 + 16 + 16 * 8 * 2;
+constexpr int kGroups = 16 + 16 + 16 * 8 * 2;
 int groupOf(const CellLook& look) {
   if (look.ch == kBlank) return look.bg;
-  if (look.ch == kFullBlock && !look.blink) return 8 + look.fg;
-  return 24 + (look.fg * 8 + look.bg) * 2 + look.blink;
+  if (look.ch == kFullBlock && !look.blink) return 16 + look.fg;
+  return 32 + (look.fg * 8 + look.bg) * 2 + look.blink;
 }
 
 // The changed cells of one group, in screen order: a bit per cell, so a present allocates nothing
@@ -227,7 +218,7 @@ std::string colorParams(ColorMode mode, int vga, bool background) {
 
 int nearestPaletteIndex(int vga) { return kNearest[vga & 15]; }
 
-CellLook lookOf(const Cell& cell, BlinkPhase phase) {
+CellLook lookOf(const Cell& cell, BlinkPhase phase, bool solidBlock) {
   const auto fg = static_cast<std::uint8_t>(cell.fg & 15);
   const auto bg = static_cast<std::uint8_t>(cell.bg & 7);
   bool blink = cell.fg >= 16;
@@ -236,7 +227,9 @@ CellLook lookOf(const Cell& cell, BlinkPhase phase) {
   if (blink && phase == BlinkPhase::Hidden) return blank;
   if (phase != BlinkPhase::ByTerminal) blink = false;
   if (!blink && fg == bg) return blank;
-  if (cell.ch == kFullBlock && !blink) return fg < 8 ? CellLook{kBlank, 0, fg, 0} : CellLook{kFullBlock, fg, 0, 0};
+  if (cell.ch == kFullBlock && !blink) {
+    return fg < 8 || !solidBlock ? CellLook{kBlank, 0, fg, 0} : CellLook{kFullBlock, fg, 0, 0};
+  }
   return {cell.ch, fg, bg, static_cast<std::uint8_t>(blink)};
 }
 
@@ -280,7 +273,7 @@ class RenderPass {
       r_.shown_.fill(kClearedLook);
       r_.pen_ = {};
     } else {
-      std::array<int, 8> blanks{};
+      std::array<int, 16> blanks{};
       for (const CellLook& look : want_) {
         if (look.ch == kBlank) ++blanks[look.bg];
       }
@@ -321,6 +314,12 @@ class RenderPass {
     putMove(out_, shortestMove(row, col), row, col);
   }
 
+  // Leaves the terminal's line-drawing set, so that what follows the present reads as text.
+  void leaveAlternate() {
+    if (alternate_) out_->append(r_.profile_.glyphs.exit);
+    alternate_ = false;
+  }
+
  private:
   static int rowOf(int index) { return index / kCols + 1; }
   static int colOf(int index) { return index % kCols + 1; }
@@ -337,8 +336,11 @@ class RenderPass {
     return (w.fg < 0 || w.fg == pen.fg) && (w.bg < 0 || w.bg == pen.bg) && (w.blink < 0 || w.blink == int(pen.blink));
   }
 
+  int glyphLength(std::uint8_t ch) const { return r_.profile_.glyphs[ch].size; }
+  Ways waysOf(const CellLook& look) const { return waysOfLook(look, r_.profile_.glyphs.solidBlock); }
+
   // The cheapest way to show `look` with the pen as it is, if there is one.
-  static const Way* fittingWay(const Ways& ways, const Renderer::Pen& pen) {
+  const Way* fittingWay(const Ways& ways, const Renderer::Pen& pen) const {
     const Way* best = nullptr;
     for (int k = 0; k < ways.count; ++k) {
       const Way& w = ways.way[k];
@@ -685,9 +687,15 @@ class RenderPass {
     putCell(c.index, c.way);
   }
 
-  // Prints one cell at the cursor, whose pen already suits `w`.
+  // Prints one cell at the cursor, whose pen already suits `w`. The line-drawing set is entered
+  // and left, like the pen, only where a glyph needs the other set.
   void putCell(int index, const Way& w) {
-    out_->append(glyphBytes()[w.ch]);
+    const Glyph& glyph = r_.profile_.glyphs[w.ch];
+    if (glyph.set != Glyph::Set::Either && (glyph.set == Glyph::Set::Alternate) != alternate_) {
+      alternate_ = !alternate_;
+      out_->append(alternate_ ? r_.profile_.glyphs.enter : r_.profile_.glyphs.exit);
+    }
+    out_->append(glyph.text());
     r_.shown_[index] = want_[index];
     if (pending_[index]) {
       pending_[index] = false;
@@ -724,19 +732,24 @@ class RenderPass {
     return none;
   }();
   int left_ = 0;
+  bool alternate_ = false;  // the terminal is in its line-drawing set
   std::array<int, kCells> runEnd_{};      // one past the run of equal looks a cell starts, in its row
   std::array<bool, kCells> sameToEnd_{};  // every cell from here to the end looks alike
 };
 
-Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) {}
+Renderer::Renderer(const TerminalProfile& profile) : profile_(profile), cursorStyle_(profile) {}
 
 std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   std::string out;
   if (!cursor.visible && cursorShown_ != Visibility::Hidden) out += "\x1b[?25l";
   std::array<CellLook, kCells> want;
   for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kCols; ++c) want[(r - 1) * kCols + c - 1] = lookOf(screen.at(r, c), phase);
+    for (int c = 1; c <= kCols; ++c) {
+      want[(r - 1) * kCols + c - 1] = lookOf(screen.at(r, c), phase, profile_.glyphs.solidBlock);
+    }
   }
+  // Whatever set another program left selected, the game's text is drawn in the ordinary one.
+  if (!valid_) out += profile_.glyphs.reset;
   RenderPass pass(*this, out, want);
   // Every clear of the screen goes out as an erase, which also wipes the pixel slivers some
   // emulators leave beside block glyphs.
@@ -744,37 +757,20 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
   valid_ = true;
   clearsSeen_ = screen.clears();
   pass.paint();
+  pass.leaveAlternate();
   if (cursor.visible) {
     pass.placeCursor(std::clamp(cursor.row, 1, kRows), std::clamp(cursor.col, 1, kCols));
-    styleCursor(out, cursor);
+    out += cursorStyle_.lookFor(cursor.underlineColor);
     if (cursorShown_ != Visibility::Shown) out += "\x1b[?25h";
   }
   cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
   return out;
 }
 
-void Renderer::styleCursor(std::string& out, const CursorState& cursor) {
-  const bool canStyle = !profile_.cursorUnderline.empty() || !profile_.cursorColorPrefix.empty();
-  const int style = cursor.underlineColor >= 0 && canStyle ? cursor.underlineColor & 15 : kOwnStyle;
-  if (style == cursorStyle_) return;
-  if (style == kOwnStyle) {
-    out += profile_.cursorShapeReset;
-    out += profile_.cursorColorReset;
-  } else {
-    if (cursorStyle_ < 0) out += profile_.cursorUnderline;
-    if (!profile_.cursorColorPrefix.empty()) out += profile_.cursorColorPrefix + vgaHex(style) + profile_.cursorColorSuffix;
-  }
-  cursorStyle_ = style;
-}
-
 void Renderer::invalidate() {
   valid_ = false;
   cursorShown_ = Visibility::Unknown;
-  cursorStyle_ = kStyleUnknown;
-}
-
-std::string Renderer::restoreSequence(const TerminalProfile& profile) {
-  return "\x1b[0m" + profile.cursorShapeReset + profile.cursorColorReset + "\x1b[?25h";
+  cursorStyle_.forget();
 }
 
 }  // namespace ruk

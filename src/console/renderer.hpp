@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cursor_style.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_profile.hpp"
 
@@ -28,11 +29,12 @@ enum class BlinkPhase { Shown, Hidden, ByTerminal };
 struct CellLook {
   std::uint8_t ch = 0x20;  // 0x20 for every blank
   std::uint8_t fg = 0;     // 0–15; 0 where it cannot be seen
-  std::uint8_t bg = 0;     // 0–7; 0 under a steady full block of a bright colour
+  std::uint8_t bg = 0;     // 0–7; 0 under a steady full block of a bright colour; 8–15 only for
+                           // a full block drawn as a blank, where the glyph set has none
   std::uint8_t blink = 0;  // only in BlinkPhase::ByTerminal
   bool operator==(const CellLook&) const = default;
 };
-CellLook lookOf(const Cell& cell, BlinkPhase phase);
+CellLook lookOf(const Cell& cell, BlinkPhase phase, bool solidBlock = true);
 // True when some cell's blinking can be seen: the console then keeps the blink clock running.
 bool showsBlink(const Screen& screen);
 // "#RRGGBB" of VGA colour `vga` (0–15).
@@ -45,6 +47,7 @@ struct CursorState {
   // A VGA-like underline cursor in this VGA colour (0–15) where the terminal can draw one;
   // -1 for the terminal's own cursor.
   int underlineColor = -1;
+  bool operator==(const CursorState&) const = default;
 };
 
 class Renderer {
@@ -56,9 +59,8 @@ class Renderer {
   std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
   // Forget what the terminal shows (resize, resume, start): the next present redraws all.
   void invalidate();
-  // Attributes reset, the terminal's own cursor shape and colour back, cursor shown: for
-  // leaving the program, also from a crash handler.
-  static std::string restoreSequence(const TerminalProfile& profile);
+  // What the cursor looks like, and what a way out must put back of it.
+  const CursorStyler& cursorStyle() const { return cursorStyle_; }
 
  private:
   friend class RenderPass;
@@ -78,11 +80,6 @@ class Renderer {
     bool pendingWrap = false;
   };
   enum class Visibility { Unknown, Shown, Hidden };
-  static constexpr int kStyleUnknown = -2;  // after a resize or a resume: the look is sent again
-  static constexpr int kOwnStyle = -1;
-
-  void styleCursor(std::string& out, const CursorState& cursor);
-
   TerminalProfile profile_;
   std::array<CellLook, kRows * kCols> shown_{};
   bool valid_ = false;
@@ -90,7 +87,7 @@ class Renderer {
   Pen pen_{};
   Place place_{};
   Visibility cursorShown_ = Visibility::Unknown;
-  int cursorStyle_ = kOwnStyle;  // the underline colour the terminal's cursor has, or kOwnStyle
+  CursorStyler cursorStyle_;
 };
 
 }  // namespace ruk

@@ -14,6 +14,7 @@ Screen::Screen() { clear(); }
 void Screen::clear() {
   const Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
   for (auto& line : cells_) line.fill(blank);
+  for (int r = 1; r <= kRows; ++r) touch(r);
   row_ = 1;
   col_ = 1;
   ++clears_;
@@ -60,13 +61,19 @@ std::string Screen::rowText(int row) const {
 
 void Screen::putByte(std::uint8_t ch) {
   if (col_ > kCols) lineEnd();
-  cells_[row_ - 1][col_ - 1] = Cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  const Cell cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  // The logo redraws its rows every pass, mostly as they were: only a real change counts.
+  if (cells_[row_ - 1][col_ - 1] != cell) {
+    cells_[row_ - 1][col_ - 1] = cell;
+    touch(row_);
+  }
   ++col_;
 }
 
 void Screen::scrollWindow() {
   for (int r = 0; r + 1 < kWindowRows; ++r) cells_[r] = cells_[r + 1];
   cells_[kWindowRows - 1].fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+  for (int r = 1; r <= kWindowRows; ++r) touch(r);
 }
 
 }  // namespace ruk

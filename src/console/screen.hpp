@@ -39,15 +39,23 @@ class Screen {
   int bg() const { return bg_; }
 
   const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
-  Cell& at(int row, int col) { return cells_[row - 1][col - 1]; }
+  // Counted as a change of the row, whether or not the cell is then written.
+  Cell& at(int row, int col) {
+    touch(row);
+    return cells_[row - 1][col - 1];
+  }
   // The bytes of one row, trailing blanks kept, for tests and diagnostics.
   std::string rowText(int row) const;
   // How many clears there have been: the renderer sends each as an erase of the terminal.
   std::uint32_t clears() const { return clears_; }
+  // Grows with every change of a row's cells, so the renderer looks only at rows that changed.
+  std::uint64_t rowVersion(int row) const { return rowVersions_[row - 1]; }
+  std::uint64_t version() const { return version_; }
 
  private:
   void putByte(std::uint8_t ch);
   void scrollWindow();
+  void touch(int row) { rowVersions_[row - 1] = ++version_; }
 
   std::array<std::array<Cell, kCols>, kRows> cells_{};
   int fg_ = 7;
@@ -55,6 +63,8 @@ class Screen {
   int row_ = 1;
   int col_ = 1;
   std::uint32_t clears_ = 0;
+  std::array<std::uint64_t, kRows> rowVersions_{};
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace ruk

@@ -44,6 +44,10 @@ class Terminal {
   virtual bool takeRedrawRequest() = 0;
   // Ctrl+Z: hand the terminal back to the shell, stop, and take it again on `fg`.
   virtual void suspend() = 0;
+  // The bytes that put back what the game has changed in the terminal's look, for every way
+  // out (a suspend, a signal, a crash); the console keeps them up to date. Where the program's
+  // end is all there is, the console's own last write does it.
+  virtual void setRestoreBytes(std::string_view bytes) { (void)bytes; }
   // Non-null where the terminal draws cells itself.
   virtual CellScreen* cellScreen() { return nullptr; }
 };

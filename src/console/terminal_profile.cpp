@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/cursor_style.hpp"
 #include "console/key_decoder.hpp"
 #include "console/terminfo.hpp"
 
@@ -17,7 +18,6 @@ using namespace std::literals;
 constexpr int kTrueColorCount = 1 << 24;
 constexpr int kXtermDirectColorPatch = 331;  // xterm's first patch with direct colour
 constexpr int kVteTrueColorVersion = 3600;   // VTE 0.36
-constexpr std::string_view kUnderlineStyle = "3";  // DECSCUSR blinking underline, as on a VGA screen
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -85,90 +85,6 @@ ColorMode colorModeFor(const Environment& env, const Terminfo* entry) {
   return mode;
 }
 
-// A capability string with its parameter, if it has just the one of the expected kind
-// (`param` is "%p1%d" or "%p1%s") and no padding: the text before it and after it.
-std::optional<std::pair<std::string, std::string>> splitAtParam(std::string_view cap, std::string_view param) {
-  const std::size_t at = cap.find(param);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string before(cap.substr(0, at));
-  std::string after(cap.substr(at + param.size()));
-  for (const std::string* part : {&before, &after}) {
-    if (part->find('%') != std::string::npos || part->find("$<") != std::string::npos) return std::nullopt;
-  }
-  return std::pair{std::move(before), std::move(after)};
-}
-
-// A capability with no parameter and no padding, ready to send as it is.
-std::string plainCap(const Terminfo& entry, std::string_view name) {
-  const std::optional<std::string> cap = entry.string(name);
-  if (!cap || cap->find('%') != std::string::npos || cap->find("$<") != std::string::npos) return {};
-  return *cap;
-}
-
-void cursorFromEntry(const Terminfo& entry, TerminalProfile& profile) {
-  if (const std::optional<std::string> ss = entry.string("Ss")) {
-    if (auto parts = splitAtParam(*ss, "%p1%d")) profile.cursorUnderline = parts->first + std::string(kUnderlineStyle) + parts->second;
-  }
-  profile.cursorShapeReset = plainCap(entry, "Se");
-  if (const std::optional<std::string> cs = entry.string("Cs")) {
-    if (auto parts = splitAtParam(*cs, "%p1%s")) {
-      profile.cursorColorPrefix = parts->first;
-      profile.cursorColorSuffix = parts->second;
-    }
-  }
-  profile.cursorColorReset = plainCap(entry, "Cr");
-  // Half a pair is no use: what is set must be put back, or at least the shape must.
-  if (profile.cursorUnderline.empty() || profile.cursorShapeReset.empty()) {
-    profile.cursorUnderline.clear();
-    profile.cursorShapeReset.clear();
-  }
-  if (profile.cursorColorPrefix.empty()) profile.cursorColorReset.clear();
-}
-
-// What emulators do that their entries leave unsaid, as tried in each: DECSCUSR for the shape,
-// OSC 12 for the colour, and whatever puts each back.
-struct EmulatorCursor {
-  bool (*matches)(std::string_view term);
-  std::string_view underline, shapeReset, colorPrefix, colorSuffix, colorReset;
-};
-
-// clang-format off
-constexpr EmulatorCursor kEmulatorCursors[] = {
-    // rxvt-unicode ignores OSC 112 and answers no colour query unless in its insecure mode:
-    // its own cursor colour cannot be put back.
-    {[](std::string_view t) { return startsWith(t, "rxvt-unicode"); },
-     "\x1b[3 q", "\x1b[2 q", "\x1b]12;", "\x07", ""},
-    // st ignores OSC 112; its cursor colour is palette entry 256, which OSC 104 resets.
-    {[](std::string_view t) { return t == "st" || startsWith(t, "st-"); },
-     "\x1b[3 q", "\x1b[2 q", "\x1b]12;", "\x07", "\x1b]104;256\x07"},
-    // kitty: shape 0 is its configured one.
-    {[](std::string_view t) { return t == "xterm-kitty"; },
-     "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
-    // mlterm ignores OSC 12 and draws an underline cursor in its default text colour, unseen on
-    // black whatever it is told; its block takes a colour through its own OSC 5379, which an
-    // empty value puts back. So a block in the text colour, with the letter under it in black.
-    {[](std::string_view t) { return startsWith(t, "mlterm"); },
-     "", "", "\x1b]5379;cursor_bg_color=", "\x07\x1b]5379;cursor_fg_color=#000000\x07",
-     "\x1b]5379;cursor_bg_color=\x07\x1b]5379;cursor_fg_color=\x07"},
-};
-// clang-format on
-
-void cursorFromEmulator(std::string_view term, TerminalProfile& profile) {
-  for (const EmulatorCursor& known : kEmulatorCursors) {
-    if (!known.matches(term)) continue;
-    if (profile.cursorUnderline.empty()) {
-      profile.cursorUnderline = known.underline;
-      profile.cursorShapeReset = known.shapeReset;
-    }
-    if (profile.cursorColorPrefix.empty()) {
-      profile.cursorColorPrefix = known.colorPrefix;
-      profile.cursorColorSuffix = known.colorSuffix;
-      profile.cursorColorReset = known.colorReset;
-    }
-    return;
-  }
-}
-
 struct KeyCap {
   std::string_view cap;
   std::string_view key;
@@ -220,8 +136,9 @@ void keysFromEntry(const Terminfo& entry, TerminalProfile& profile) {
 
 }  // namespace
 
-TerminalProfile profileFor(const Environment& env, const Terminfo* entry) {
+TerminalProfile profileFor(const Environment& env, const Terminfo* entry, Charset charset) {
   TerminalProfile profile;
+  profile.glyphs = glyphSetFor(charset, entry);
   profile.colorMode = colorModeFor(env, entry);
   const std::string_view term = valueOf(env, "TERM");
   if (entry) {
@@ -233,9 +150,9 @@ TerminalProfile profileFor(const Environment& env, const Terminfo* entry) {
   return profile;
 }
 
-TerminalProfile detectProfile(const Environment& env) {
+TerminalProfile detectProfile(const Environment& env, Charset charset) {
   const std::optional<Terminfo> entry = loadTerminfo(env);
-  return profileFor(env, entry ? &*entry : nullptr);
+  return profileFor(env, entry ? &*entry : nullptr, charset);
 }
 
 }  // namespace ruk

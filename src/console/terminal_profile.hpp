@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/charset.hpp"
 #include "console/environment.hpp"
 
 namespace ruk {
@@ -28,14 +29,17 @@ struct TerminalProfile {
   std::string cursorColorPrefix;
   std::string cursorColorSuffix;
   std::string cursorColorReset;  // the terminal's own cursor colour back
+  // How each code page 437 byte goes out, and which set typed bytes are in.
+  GlyphSet glyphs;
   // Key sequences the terminal's entry names beyond those the decoder knows by itself:
   // the bytes and the console's key text ("\0S" for Delete, ...).
   std::vector<std::pair<std::string, std::string>> keys;
 };
 
-// From the environment and TERM's terminfo entry (null when there is none that reads).
-TerminalProfile profileFor(const Environment& env, const Terminfo* entry);
+// From the environment, TERM's terminfo entry (null when there is none that reads) and the
+// locale's character set.
+TerminalProfile profileFor(const Environment& env, const Terminfo* entry, Charset charset = Charset::Utf8);
 // The same, with the entry looked up where the system keeps it.
-TerminalProfile detectProfile(const Environment& env);
+TerminalProfile detectProfile(const Environment& env, Charset charset = Charset::Utf8);
 
 }  // namespace ruk

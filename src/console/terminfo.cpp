@@ -22,8 +22,9 @@ struct StandardCap {
 };
 
 // Only the standard capabilities the game reads; the rest of each section is skipped.
-constexpr std::array<StandardCap, 31> kStandardCaps = {{
+constexpr std::array<StandardCap, 34> kStandardCaps = {{
     {"bce", Type::Flag, 28},     {"colors", Type::Number, 13},
+    {"smacs", Type::String, 25}, {"rmacs", Type::String, 38},  {"acsc", Type::String, 146},
     {"kbs", Type::String, 55},   {"kdch1", Type::String, 59},  {"kcud1", Type::String, 61},
     {"kel", Type::String, 63},   {"ked", Type::String, 64},    {"kf1", Type::String, 66},
     {"kf10", Type::String, 67},  {"kf2", Type::String, 68},    {"kf3", Type::String, 69},

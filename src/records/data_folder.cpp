@@ -17,7 +17,7 @@
 #include "records/new_file.hpp"
 
 #ifndef RUK_SUPPLIED_FROM_PROGRAM
-#define RUK_SUPPLIED_FROM_PROGRAM "../share/ruk/ruk.vek"
+#define RUK_SUPPLIED_FROM_PROGRAM "../share/ruk/supplied-winners.vek"
 #endif
 
 namespace ruk {

@@ -1,11 +1,12 @@
 #pragma once
 // Which winners file the terminal game uses.
 //
-// Run from its build tree, the game keeps "ruk.vek" in the folder it is started from, as it
-// always has. Installed (the supplied winners file stands beside the program), it still uses the
-// start folder's "ruk.vek" when there is one; anywhere else it uses the player's data folder,
-// which gets a copy of the supplied file on first start, so `ruk` works from any folder and the
-// winners persist.
+// Run from its build tree, the game keeps "ruk.vek" in the folder it is started from. Installed
+// (the supplied winners file stands beside the program), it still uses the start folder's
+// "ruk.vek" when there is one; anywhere else it uses the player's data folder, which gets a copy
+// of the supplied file on first start, so `ruk` works from any folder and the winners persist.
+// The supplied file is installed under a name of its own, so it is never the player's file,
+// whatever the prefix (under ~/.local both stand in one folder).
 
 #include <optional>
 #include <stdexcept>

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -37,6 +38,9 @@ constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kAnyWriteBit = 0222;
 constexpr size_t kReadChunkBytes = 4096;
+// How often a load looks at the keyboard and the signals: Ctrl+C acts well within a blink, and
+// one look (a poll with no wait) is cheap beside the chunks read meanwhile.
+constexpr Duration kLoadInputEvery = std::chrono::milliseconds(20);
 // A name is typed in at most 255 characters; an item far longer is a damaged or planted file, and
 // keeping it whole would let one file take all memory. Its bytes beyond this are dropped, as NUL
 // bytes are, so every item after it is read as ever.
@@ -239,15 +243,32 @@ std::string directoryOf(const std::string& path) {
 
 // ---- Loading ----
 
+// The file's bytes in chunks. Between chunks the load looks at the keyboard and the signals now
+// and then, so a file that takes long to read (huge, or on a slow disk) never holds up Ctrl+C or
+// a SIGTERM. A hole of a sparse file is not read at all: it comes as one NUL byte, which the item
+// rules treat exactly as any run of NULs (they drop each one, and one ends a run of blanks or
+// stands after a closing quote as a run would), so a file of a terabyte of holes ends at once.
 class FileBytes : public ByteSource {
  public:
-  explicit FileBytes(int fd) : fd_(fd) {}
+  FileBytes(int fd, Console& console) : fd_(fd), console_(console), lastLook_(console.now()) {}
+
   bool next(std::string& chunk) override {
-    chunk.resize(kReadChunkBytes);
+    lookAtInput();
+    if (passHole()) {
+      chunk.assign(1, '\0');
+      return true;
+    }
+    const off_t left = dataEnd_ - pos_;
+    if (left == 0) {  // no data and no hole left: the end
+      chunk.clear();
+      return false;
+    }
+    chunk.resize(left < static_cast<off_t>(kReadChunkBytes) ? static_cast<size_t>(left) : kReadChunkBytes);
     for (;;) {
       const ssize_t n = winnersFileCalls().read(fd_, chunk.data(), chunk.size());
       if (n >= 0) {
         chunk.resize(static_cast<size_t>(n));
+        pos_ += n;
         return n > 0;
       }
       const int err = errno;
@@ -256,10 +277,61 @@ class FileBytes : public ByteSource {
   }
 
  private:
+  static constexpr off_t kUnknownEnd = std::numeric_limits<off_t>::max();
+
+  void lookAtInput() {
+    const Duration now = console_.now();
+    if (now - lastLook_ < kLoadInputEvery) return;
+    lastLook_ = now;
+    console_.takeInput();
+  }
+
+  // At the end of a run of data, finds the next one; true when a hole lay between. Where the
+  // file system does not tell data from holes, every byte is read.
+  bool passHole() {
+#ifdef SEEK_DATA
+    if (pos_ < dataEnd_) return false;
+    const WinnersFileCalls& calls = winnersFileCalls();
+    const off_t data = calls.lseek(fd_, pos_, SEEK_DATA);
+    if (data < 0) {
+      const int err = errno;
+      dataEnd_ = kUnknownEnd;
+      if (err != ENXIO) return false;
+      // No data from here on: what is left, if anything, is a hole up to the end.
+      const off_t end = calls.lseek(fd_, 0, SEEK_END);
+      if (end <= pos_) {
+        dataEnd_ = pos_;
+        return false;
+      }
+      pos_ = dataEnd_ = end;
+      return true;
+    }
+    const off_t hole = calls.lseek(fd_, data, SEEK_HOLE);
+    dataEnd_ = hole > data ? hole : kUnknownEnd;
+    if (calls.lseek(fd_, data, SEEK_SET) != data) {
+      const int err = errno;
+      throw Failure(loadMessage(err), winners_location::kLoadRead);
+    }
+    const bool passed = data > pos_;
+    pos_ = data;
+    return passed;
+#else
+    return false;
+#endif
+  }
+
   int fd_;
+  Console& console_;
+  Duration lastLook_;
+  off_t pos_ = 0;  // where the next read starts
+#ifdef SEEK_DATA
+  off_t dataEnd_ = 0;  // where the run of data being read ends: a hole or the end of the file
+#else
+  off_t dataEnd_ = kUnknownEnd;
+#endif
 };
 
-Winners readWinnersFile(const std::string& path) {
+Winners readWinnersFile(const std::string& path, Console& console) {
   // Non-blocking open, so a FIFO of that name cannot hang the game before it is refused.
   const int fd = winnersFileCalls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) {
@@ -274,7 +346,7 @@ Winners readWinnersFile(const std::string& path) {
   }
   // A directory, FIFO or device is no winners file (and /dev/zero would never end).
   if (!S_ISREG(info.st_mode)) throw Failure(kAccessError, winners_location::kLoadOpen);
-  FileBytes bytes(fd);
+  FileBytes bytes(fd, console);
   return readItems(bytes);
 }
 
@@ -536,7 +608,7 @@ std::string formatWinners(const Winners& winners) {
 }
 
 #ifndef _WIN32
-void loadWinners(Game& game) { game.winners = readWinnersFile(game.winnersPath); }
+void loadWinners(Game& game) { game.winners = readWinnersFile(game.winnersPath, game.console); }
 
 void saveWinners(Game& game) {
   const std::string target = saveTarget(game.winnersPath);

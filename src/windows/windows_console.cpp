@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/cursor_style.hpp"
 #include "console/failure.hpp"
 #include "console/renderer.hpp"
 #include "windows/console_cells.hpp"
@@ -290,7 +291,7 @@ WindowsConsole::WindowsConsole() {
   shared.outModeChanged = sequences_;
   if (sequences_) {
     profile_ = sequenceProfile();
-    shared.restoreSequence = toWide(Renderer::restoreSequence(profile_));
+    shared.restoreSequence = toWide(kBaseRestore);
     writeWide(L"\x1b[?25l");
   } else {
     COLORREF vga[16];
@@ -317,6 +318,13 @@ WindowsConsole::~WindowsConsole() {
 void WindowsConsole::restoreNow() {
   const std::lock_guard<std::mutex> guard(shared.lock);
   restoreConsole();
+}
+
+void WindowsConsole::setRestoreBytes(std::string_view bytes) {
+  if (!sequences_) return;  // the cells have no look of their own to put back
+  std::wstring restore = toWide(bytes);
+  const std::lock_guard<std::mutex> guard(shared.lock);
+  shared.restoreSequence = std::move(restore);
 }
 
 void WindowsConsole::write(std::string_view bytes) {

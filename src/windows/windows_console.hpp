@@ -36,6 +36,7 @@ class WindowsConsole : public Terminal, public CellScreen {
   bool drawsSequences() const { return sequences_; }
 
   void write(std::string_view bytes) override;
+  void setRestoreBytes(std::string_view bytes) override;
   std::string read(std::optional<Duration> timeout) override;
   TerminalSize size() override;
   bool takeRedrawRequest() override;

@@ -2,7 +2,7 @@
 // benchmark; and the built page served beside it.
 
 import { createRequire } from 'node:module';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,6 +12,24 @@ const require = createRequire(join(root, 'web', 'package.json'));
 
 export const siteDir = process.env.RUK_SITE ?? join(root, 'build-web', 'site');
 export const { serve } = await import(join(root, 'web', 'serve.mjs'));
+
+// The name a part of the page has in the built site: its content's hash in it.
+export function assetName(part, site = siteDir) {
+  return JSON.parse(readFileSync(join(site, 'assets.json'), 'utf8')).files[part];
+}
+
+// A page of the site without the game, with the site's winners store at window.store.
+export async function storePage(browser, url, beforeLoad = async () => {}) {
+  const page = await browser.newPage();
+  await beforeLoad(page);
+  await page.goto(`${url}${assetName('xterm.css')}`);
+  await page.evaluate(async (module) => {
+    const { openWinnersStore } = await import(`./${module}`);
+    window.store = await openWinnersStore();
+  }, assetName('winners-store.mjs'));
+  return page;
+}
+
 
 // The browser on PATH (or RUK_CHROMIUM), never one downloaded by a test tool.
 export function chromiumPath() {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
+import { launch, serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
 import {
   SCENE_MS, VGA, blinkLooks, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
   WAIT_MS, toMenu, waitFor, waitHighlight, waitText, winnersList,
@@ -23,14 +23,21 @@ const FAREWELL_LINES = ['RUK on VeK:n laatutuotantoa!', "Seuraavaksi on tulossa:
 // Where the browser cannot start, each test says it is skipped, and why.
 const skip = (await unavailableReason()) ?? false;
 
-// The program has ended: its last screen stays and the page offers a new start, focused.
+// The program has ended: its last screen stays, with no cursor, and the page offers a new
+// start, focused.
 async function waitEnded(page) {
   await page.waitForFunction(() => window.ruk.state === 'ended', { timeout: SCENE_MS, polling: 40 });
-  return page.evaluate(() => ({
-    status: window.ruk.status,
-    offered: !document.getElementById('end').hidden,
-    focused: document.activeElement === document.getElementById('again'),
-  }));
+  return page.evaluate(async () => {
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    await frame();
+    await frame();  // what the last output drew is on the screen
+    return {
+      status: window.ruk.status,
+      offered: !document.getElementById('end').hidden,
+      focused: document.activeElement === document.getElementById('again'),
+      cursor: document.querySelectorAll('#screen .xterm-cursor').length,
+    };
+  });
 }
 
 // Answers "Hit any key to return to system". Keys of the report's first moments are dropped on
@@ -91,7 +98,7 @@ describe('the page in Chromium', () => {
       const waiting = async (now) => now.join('\n') === s.join('\n') && await page.evaluate(() => window.ruk.state) === 'running';
       assert.ok(await stays(page, waiting, 400), 'the report changed or ended before the key');
       await endReport(page);
-      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true });
+      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true, cursor: 0 });
       assert.deepEqual((await rows(page)).slice(0, 6), s.slice(0, 6), 'the last screen stayed');
 
       // Enter on the offered button starts the game again from its title.
@@ -132,7 +139,7 @@ describe('the page in Chromium', () => {
       const page = await openGame(browser, url);
       await toMenu(page);
       await choose(page, 5);
-      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true });
+      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true, cursor: 0 });
       const standing = (await rows(page)).map((r) => r.trimEnd());
       assert.equal(standing[2], FAREWELL_REQUEST);
       assert.ok(FAREWELL_LINES.includes(standing[4].slice(4)), `row 5: ${standing[4]}`);
@@ -147,12 +154,9 @@ describe('the page in Chromium', () => {
 
   it('a failure report leaves its last screen: a stored winners file of nine names', { skip }, async () => {
     await withBrowser(async (browser) => {
-      const store = await browser.newPage();
-      await store.goto(`${url}xterm.css`);  // a page of the site without the game
-      await store.evaluate(async (nine) => {
-        const { openWinnersStore } = await import('./winners-store.mjs');
-        await (await openWinnersStore()).save(new TextEncoder().encode(nine));
-      }, SUPPLIED.slice(0, 9).map((n) => `${n}\r\n`).join(''));
+      const store = await storePage(browser, url);
+      await store.evaluate((nine) => window.store.save(new TextEncoder().encode(nine)),
+        SUPPLIED.slice(0, 9).map((n) => `${n}\r\n`).join(''));
       const page = await openGame(browser, url);
       await toMenu(page);
       await choose(page, 4);
@@ -160,7 +164,7 @@ describe('the page in Chromium', () => {
         s[3].startsWith('Hit any key to return to system'), 'the report', SCENE_MS);
       assert.ok(!s.some((r) => r.includes('LAST 10 WINNERS')), 'the list was drawn');
       await endReport(page);
-      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true });
+      assert.deepEqual(await waitEnded(page), { status: 0, offered: true, focused: true, cursor: 0 });
       assert.deepEqual(await rows(page), s, 'the last screen stayed');
     });
   });

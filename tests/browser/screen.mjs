@@ -95,6 +95,28 @@ export async function press(page, ...keys) {
   }
 }
 
+// Two ways to play: the keyboard (keys by puppeteer's names), and a touch device's: taps on the
+// page's keys and text as the device's own keyboard inserts it. "x" stands for any key.
+export const keyboard = (page) => ({
+  press: (...keys) => press(page, ...keys),
+  type: (text) => page.keyboard.type(text),
+});
+
+const TOUCH_NAMES = { ArrowUp: 'Up', ArrowDown: 'Down', Escape: 'Esc', x: 'Enter' };
+
+export const touch = (page) => ({
+  press: async (...keys) => {
+    for (const key of keys) await page.tap(`button[aria-label="${TOUCH_NAMES[key] ?? key}"]`);
+  },
+  type: async (text) => {
+    await page.waitForFunction(() => {
+      const field = window.ruk.term.textarea;
+      return document.activeElement === field && !field.readOnly;
+    }, { timeout: WAIT_MS, polling: 40 });
+    await page.keyboard.sendCharacter(text);  // Input.insertText, as a soft keyboard does
+  },
+});
+
 // The menu entries drawn in the highlight's colour (12).
 export async function highlighted(page) {
   const found = [];
@@ -129,48 +151,48 @@ export async function openGame(browser, url, beforeLoad = async () => {}) {
   return page;
 }
 
-export async function toMenu(page) {
+export async function toMenu(page, input = keyboard(page)) {
   await waitFor(page, isTitle, 'the title screen', SCENE_MS);
-  await press(page, 'x');
+  await input.press('x');
   await waitFor(page, isMenu, 'the menu', SCENE_MS);
 }
 
 // From the highlighted entry `from`, Down to `entry` and Enter.
-export async function choose(page, entry, from = 1) {
-  for (let i = 0; i < (entry - from + 5) % 5; i++) await press(page, 'ArrowDown');
+export async function choose(page, entry, from = 1, input = keyboard(page)) {
+  for (let i = 0; i < (entry - from + 5) % 5; i++) await input.press('ArrowDown');
   await waitHighlight(page, entry);
-  await press(page, 'Enter');
+  await input.press('Enter');
 }
 
 const STATUS = 'RUK - Vettola Studios productions 1998 - VUOROSSA : ';
 
 // From the menu through setup and a whole match to the victory question: `second` wins.
 // `onTake(row)` runs while each take dialog waits for its answer.
-export async function playToVictory(page, first, second, onTake = async () => {}) {
-  await choose(page, 1);
+export async function playToVictory(page, first, second, onTake = async () => {}, input = keyboard(page)) {
+  await choose(page, 1, 1, input);
   await waitText(page, 11, 28, 'Tervetuloa RUK-pelin pariin!', SCENE_MS);
-  await press(page, 'x');
+  await input.press('x');
   for (const [player, name, remark] of [[1, first, 'Se on hyvä nimi!'], [2, second, 'Sekin on hyvä nimi!']]) {
     await waitText(page, 5, 10, `Pelaaja ${player}, kirjoita nimesi: `, SCENE_MS);
-    await page.keyboard.type(name);
+    await input.type(name);
     await waitText(page, 5, 39, name);
-    await press(page, 'Enter');
+    await input.press('Enter');
     await waitText(page, 7, 10, remark);
-    await press(page, 'x');
+    await input.press('x');
   }
   await waitText(page, 8, 1, 'THANX 4 THE NAMEZ!', SCENE_MS);
-  await press(page, 'x');
+  await input.press('x');
   await waitText(page, 10, 10, 'TO THE GAME OF THE GAME OF THE GAME!', SCENE_MS);
-  await press(page, 'x');
+  await input.press('x');
   // Each row taken whole, bottom up: the first player takes rows 5, 3 and the last block.
   const moves = [[first, '5', '5', '[1-5]'], [second, '4', '4', '[1-4]'], [first, '3', '3', '[1-3]'],
     [second, '2', '2', '[1/2]'], [first, '1', 'y', '[Y/N]']];
   for (const [name, row, answer, question] of moves) {
     await waitText(page, 1, 1, STATUS + name, SCENE_MS);
-    await press(page, row);
+    await input.press(row);
     await waitFor(page, (s) => s[15].includes(question), `the question ${question}`);
     await onTake(Number(row));
-    await page.keyboard.type(answer);
+    await input.press(answer);
     await waitFor(page, (s) => !s[15].includes(question), 'the take');
   }
   await waitText(page, 10, 20, 'CONGRATULATIONS!!!', SCENE_MS);
@@ -178,8 +200,8 @@ export async function playToVictory(page, first, second, onTake = async () => {}
 }
 
 // The winners list from the menu (entry 4, highlight at `from`): the ten names.
-export async function winnersList(page, from = 1) {
-  await choose(page, 4, from);
+export async function winnersList(page, from = 1, input = keyboard(page)) {
+  await choose(page, 4, from, input);
   await waitText(page, 6, 10, 'LAST 10 WINNERS IN', SCENE_MS);
   const s = await waitText(page, 22, 10, 'Paina Enteriä. Löydät sen avainpöydältäsi.. :)', SCENE_MS);
   return s.slice(8, 18).map((r) => r.slice(19).trimEnd());

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
+import { serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
 import { SCENE_MS, openGame, playToVictory, press, stays, textAt, toMenu, waitFor, winnersList } from './screen.mjs';
 
 // Where the browser cannot start, each test says it is skipped, and why.
@@ -16,12 +16,8 @@ const isList = (s) => textAt(s, 6, 10, 18) === 'LAST 10 WINNERS IN';
 // A page of the site without the game that takes the winners' lock and holds it; its
 // window.store.unlock() gives it back.
 async function holdLock(browser, url, beforeLoad = async () => {}) {
-  const holder = await browser.newPage();
-  await beforeLoad(holder);
-  await holder.goto(`${url}xterm.css`);
+  const holder = await storePage(browser, url, beforeLoad);
   await holder.evaluate(async () => {
-    const { openWinnersStore } = await import('./winners-store.mjs');
-    window.store = await openWinnersStore();
     if (!(await window.store.lock(1000))) throw new Error('the lock was not free');
   });
   return holder;

@@ -3,11 +3,29 @@
 #include <algorithm>
 #include <functional>
 
+#include "console/charset.hpp"
 #include "console/dissolve.hpp"
+#include "console/terminfo.hpp"
+#include "console_test_data.hpp"
 #include "support/harness.hpp"
 
 namespace ruk::test {
 namespace {
+
+// The line-drawing set is left at the end of every present; a way out that cuts one short
+// leaves it too, and so does the program's end.
+TEST(CharacterSet, EveryWayOutLeavesTheLineDrawingSet) {
+  TerminalProfile latin1 = xtermProfile();
+  const std::optional<Terminfo> xterm = parseTerminfo(terminfoFixture("xterm"));
+  latin1.glyphs = glyphSetFor(Charset::Latin1, &*xterm);
+  Harness h(latin1);
+  h.console.put("\xC4\xC4>");
+  h.console.present();
+  EXPECT_NE(h.term.output.find("\x1b(0qq\x1b(B>"), std::string::npos);
+  EXPECT_EQ(h.term.restoreBytes.substr(0, 3), "\x1b(B");
+  h.console.finish();
+  EXPECT_NE(h.term.output.rfind("\x1b(B"), h.term.output.find("\x1b(0qq\x1b(B>") + 5) << "sent again at the end";
+}
 
 TEST(FailureReport, TextLayoutAndClosingSteps) {
   Harness h;
@@ -150,6 +168,34 @@ TEST(Present, SendsNothingWhenNothingChanged) {
   const int writes = h.term.writes;
   h.console.present();
   EXPECT_EQ(h.term.writes, writes);
+}
+
+// What a pass of an animated screen costs on a real terminal: each call of the seam is a
+// system call there. One write of the frame and one wait; a resize asks for the size once more.
+TEST(Present, AnAnimatedPassMakesTwoTerminalCallsAndAStillScreenNone) {
+  constexpr int kPasses = 52;  // two logo cycles, after the first pass
+  Harness h;
+  const Duration pass = pauseDuration(20);
+  const auto calls = [&] { return h.term.reads + h.term.writes + h.term.sizeQueries; };
+  int atStart = 0, atEnd = 0, sizesAfterResize = 0;
+  h.term.at(pass + pass / 2, [&] { atStart = calls(); });
+  h.term.at(pass * (1 + kPasses) + pass / 2, [&] {
+    atEnd = calls();
+    h.term.resize(100, 30);
+  });
+  h.term.at(pass * (3 + kPasses), [&] { sizesAfterResize = h.term.sizeQueries; });
+  h.term.horizon = pass * (4 + kPasses);
+  h.run({SceneId::Title});
+  EXPECT_LE(atEnd - atStart, 2 * kPasses);
+  EXPECT_EQ(sizesAfterResize, 2) << "asked at start and after the resize only";
+
+  // A screen that waits for a key and shows nothing that blinks: one wait, for good.
+  Harness still;
+  still.console.put("still");
+  still.term.typeAt(std::chrono::minutes(5), "k");
+  still.console.waitKey();
+  EXPECT_EQ(still.term.reads, 1);
+  EXPECT_EQ(still.term.writes, 1);
 }
 
 TEST(Present, ASmallWindowShowsOneLineUntilItIsLargeEnough) {

@@ -1,5 +1,6 @@
 #pragma once
-// Files the console's tests read: real terminfo entries and the emulators' key recording.
+// Files the console's tests read: real terminfo entries and what the emulators were recorded
+// sending (keys, answers).
 
 #include <gtest/gtest.h>
 
@@ -19,5 +20,26 @@ inline std::string consoleTestFile(std::string_view relative) {
 
 // A compiled entry kept in tests/console/terminfo, as this machine's terminfo compiler wrote it.
 inline std::string terminfoFixture(std::string_view name) { return consoleTestFile("terminfo/" + std::string(name)); }
+
+// The recordings' form of bytes: "\e" Esc, "\\" a backslash, "\xNN" a byte; everything else
+// stands for itself.
+inline std::string unescapeRecorded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+    } else if (text[i + 1] == 'e') {
+      out += '\x1b';
+      ++i;
+    } else if (text[i + 1] == 'x' && i + 3 < text.size()) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      out += text[i + 1];
+      ++i;
+    }
+  }
+  return out;
+}
 
 }  // namespace ruk::test

@@ -22,26 +22,6 @@ struct Row {
   int line = 0;
 };
 
-// "\e" Esc, "\\" a backslash, "\xNN" a byte; everything else stands for itself.
-std::string unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-    } else if (text[i + 1] == 'e') {
-      out += '\x1b';
-      ++i;
-    } else if (text[i + 1] == 'x' && i + 3 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += text[i + 1];
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::vector<Row> recording() {
   std::istringstream in(test::consoleTestFile("emulator_keys.tsv"));
   std::vector<Row> rows;
@@ -55,7 +35,7 @@ std::vector<Row> recording() {
     EXPECT_EQ(fields.size(), 5u) << "line " << number;
     if (fields.size() != 5) continue;
     Row row{fields[0], fields[1], fields[2], fields[3], std::nullopt, number};
-    if (fields[4] != "-") row.bytes = unescape(fields[4]);
+    if (fields[4] != "-") row.bytes = test::unescapeRecorded(fields[4]);
     rows.push_back(row);
   }
   return rows;

@@ -346,6 +346,43 @@ TEST(KeyDecoder, OneStreamOfEveryInputGivesEveryKeyInOrder) {
   EXPECT_EQ(decodeByteByByte(stream), expected);
 }
 
+// In an 8-bit set every byte is a character of its own: 0xE4 is ä, never a UTF-8 lead byte,
+// and the C1 controls 0x80–0x9F are no characters at all.
+TEST(KeyDecoder, AnEightBitSetReadsEachByteAsItsCharacter) {
+  struct EightBitCase {
+    Charset charset;
+    std::string_view input;
+    Keys keys;
+  };
+  const EightBitCase cases[] = {
+      {Charset::Latin1, "P\xE4\xE4", {text("P"), text("\x84"), text("\x84")}},
+      {Charset::Latin1, "\xC4\xD6\xF6\xBD", {text("\x8E"), text("\x99"), text("\x94"), text("\xAB")}},
+      {Charset::Latin1, "\xC3\xA4", {kUnmappable, kUnmappable}},  // Ã and ¤: UTF-8 ä read as Latin-1
+      {Charset::Latin1, "\x9B" "A\x8FP", {kUp, text("\0;"sv)}},  // 8-bit CSI and SS3
+      {Charset::Latin1, "\x84\x85\x9C", {}},
+      {Charset::Latin1, "\x9D" "0;\xE4\x07\x90q\x9C", {}},  // an OSC and a DCS, skipped whole
+      {Charset::Latin1, "\x1b\xE4", {}},  // Alt+ä
+      {Charset::Latin9, "\xE4\xBD\xA4", {text("\x84"), kUnmappable, kUnmappable}},  // œ and € have no byte
+      {Charset::Ascii, "\xE4", {kUnmappable}},
+  };
+  for (const EightBitCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
+    KeyDecoder whole(c.charset);
+    whole.feed(std::string(c.input) + "z");
+    EXPECT_FALSE(whole.pending());
+    Keys expected = c.keys;
+    expected.push_back(text("z"));
+    EXPECT_EQ(drain(whole), expected);
+    KeyDecoder byByte(c.charset);
+    Keys keys;
+    for (char ch : std::string(c.input) + "z") {
+      byByte.feed(std::string_view(&ch, 1));
+      for (const Key& k : drain(byByte)) keys.push_back(k);
+    }
+    EXPECT_EQ(keys, expected);
+  }
+}
+
 TEST(KeyDecoder, LoneEscIsAKeyOnlyAfterTheTimeout) {
   KeyDecoder decoder;
   decoder.feed("\x1b");

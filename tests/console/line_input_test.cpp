@@ -164,7 +164,7 @@ TEST_F(LineInput, CursorIsAnUnderlineInTheTextColourUntilTheProgramEnds) {
   after.feed(h.term.output.substr(before));
   EXPECT_FALSE(after.cursorUnderlined());
   EXPECT_EQ(after.cursorColor(), "");
-  EXPECT_TRUE(h.term.output.ends_with(Renderer::restoreSequence(xtermProfile())));
+  EXPECT_TRUE(h.term.output.ends_with(kBaseRestore)) << "the look went back with the last screen";
 }
 
 TEST_F(LineInput, CtrlCWritesBreakBehindTheTextAndEndsWithTheClosingSteps) {

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "console/failure.hpp"
-#include "support/profiles.hpp"
+#include "console/cursor_style.hpp"
 
 namespace ruk {
 namespace {
@@ -36,8 +36,14 @@ using Steady = std::chrono::steady_clock;
 constexpr auto kBound = 10s;          // no wait on the child lasts longer than this
 constexpr int kChildCrashed = 99;     // the child's body threw something unexpected
 constexpr std::string_view kHide = "\x1b[?25l";
-// Attributes reset, the cursor's own shape and colour back, the cursor shown: on every way out.
-constexpr std::string_view kRestore = "\x1b[0m\x1b[2 q\x1b]112\a\x1b[?25h";
+// Attributes reset, the cursor's own shape and colour back, the cursor shown: what a game that
+// changed the cursor asks every way out to send.
+constexpr std::string_view kRestore = "\x1b[0m\x1b[0 q\x1b]112\a\x1b[?25h";
+
+// A terminal whose game has changed the cursor's look.
+struct StyledTerminal : PosixTerminal {
+  StyledTerminal() { setRestoreBytes(kRestore); }
+};
 
 int msLeft(Steady::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
@@ -203,7 +209,7 @@ class Child {
 
 // A body that runs a PosixTerminal, says "ready" and reads until 'q' (answering with what it read).
 int readUntilQuit() {
-  PosixTerminal terminal(test::xtermProfile());
+  StyledTerminal terminal;
   terminal.write("ready");
   for (;;) {
     const std::string bytes = terminal.read(std::nullopt);
@@ -238,9 +244,28 @@ TEST_F(PosixTerminalTest, RawWhileAliveAndRestoredAfterDestruction) {
   expectRestored();
 }
 
+TEST_F(PosixTerminalTest, AGameThatChangedNoCursorPutsBackNoCursor) {
+  Child child(pty_, [] {
+    PosixTerminal terminal;
+    terminal.write("ready");
+    terminal.setRestoreBytes(kRestore);  // a line read: the cursor's look is the game's ...
+    terminal.setRestoreBytes(kBaseRestore);  // ... and the game gave it back
+    while (terminal.read(std::nullopt).find('x') == std::string::npos) {
+    }
+    std::abort();  // a crash: its handler restores
+    return 0;
+  });
+  ASSERT_TRUE(pty_.waitFor(std::string(kHide) + "ready")) << pty_.output;
+  pty_.type("x");
+  child.wait();
+  EXPECT_TRUE(sameSettings(pty_.settings(), before_));
+  EXPECT_TRUE(pty_.output.ends_with(kBaseRestore)) << pty_.output;
+  EXPECT_EQ(pty_.output.find(" q"), std::string::npos);
+}
+
 TEST_F(PosixTerminalTest, TypedBytesArriveUntranslated) {
   Child child(pty_, [] {
-    PosixTerminal terminal(test::xtermProfile());
+    StyledTerminal terminal;
     terminal.write("ready");
     std::string got;
     while (got.find('\r') == std::string::npos) got += terminal.read(std::nullopt);
@@ -258,7 +283,7 @@ TEST_F(PosixTerminalTest, TypedBytesArriveUntranslated) {
 
 TEST_F(PosixTerminalTest, ReadTimesOutEmptyWithoutSpinning) {
   Child child(pty_, [] {
-    PosixTerminal terminal(test::xtermProfile());
+    StyledTerminal terminal;
     terminal.write("ready");
     constexpr auto kWait = 300ms;
     rusage before{};
@@ -316,7 +341,7 @@ char processState(pid_t pid) {
 TEST_P(TerminatingSignal, EndsTheGameWhileItsOutputIsBlocked) {
   constexpr std::size_t kFlood = 1 << 20;  // far more than a pseudo-terminal holds
   Child child(pty_, [] {
-    PosixTerminal terminal(test::xtermProfile());
+    StyledTerminal terminal;
     terminal.write("ready");
     terminal.write(std::string(kFlood, 'x'));
     return 0;
@@ -343,7 +368,7 @@ class CrashSignal : public PosixTerminalTest, public ::testing::WithParamInterfa
 TEST_P(CrashSignal, RestoresThenDiesByTheSignal) {
   const int sig = GetParam();
   Child child(pty_, [sig] {
-    PosixTerminal terminal(test::xtermProfile());
+    StyledTerminal terminal;
     terminal.write("ready");
     while (terminal.read(std::nullopt).find('x') == std::string::npos) {
     }
@@ -369,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::Values(SIGSEGV, SIGBUS
 
 TEST_F(PosixTerminalTest, ExitWithoutUnwindingStillRestores) {
   Child child(pty_, []() -> int {
-    PosixTerminal terminal(test::xtermProfile());
+    StyledTerminal terminal;
     terminal.write("ready");
     while (terminal.read(std::nullopt).find('x') == std::string::npos) {
     }
@@ -412,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Notices, ClosedTerminal,
 
 TEST_F(PosixTerminalTest, WindowChangeEndsTheReadWithOneRedrawRequest) {
   Child child(pty_, [] {
-    PosixTerminal terminal(test::xtermProfile());
+    StyledTerminal terminal;
     const TerminalSize unknown = terminal.size();  // a fresh pty reports 0×0
     terminal.write("ready");
     std::string bytes = terminal.read(std::nullopt);
@@ -433,7 +458,7 @@ TEST_F(PosixTerminalTest, WindowChangeEndsTheReadWithOneRedrawRequest) {
 TEST_F(PosixTerminalTest, LargeWriteArrivesWholeThroughInterruptions) {
   constexpr std::size_t kBytes = 256 * 1024;
   Child child(pty_, [] {
-    PosixTerminal terminal(test::xtermProfile());
+    StyledTerminal terminal;
     terminal.write("ready");
     std::string pattern(kBytes, '\0');
     for (std::size_t i = 0; i < kBytes; ++i) pattern[i] = static_cast<char>('a' + i % 26);
@@ -511,7 +536,7 @@ TEST_F(PosixTerminalTest, SuspendHandsTheTerminalBackAndResumesRaw) {
       char byte;
       if (::read(go[0], &byte, 1) != 1) _exit(kChildCrashed);
       runBody([] {
-        PosixTerminal terminal(test::xtermProfile());
+        StyledTerminal terminal;
         terminal.write("ready" + std::to_string(getpid()) + ";");
         for (;;) {
           const std::string bytes = terminal.read(std::nullopt);

@@ -5,7 +5,10 @@
 #include <random>
 
 #include "console/cp437.hpp"
+#include "console/charset.hpp"
 #include "console/dissolve.hpp"
+#include "console/terminfo.hpp"
+#include "console_test_data.hpp"
 #include "frontend/logo_cycle.hpp"
 #include "support/ansi_interpreter.hpp"
 #include "support/harness.hpp"
@@ -134,17 +137,15 @@ const Terminal kTerminals[] = {
     {"TrueColorPlain", plainProfile(ColorMode::TrueColor)},
 };
 
-class RendererProperty : public ::testing::TestWithParam<Terminal> {};
-
-TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) {
+void checkRandomEdits(const TerminalProfile& profile) {
   constexpr unsigned kSeeds = 60;
   constexpr int kBatches = 14;
   constexpr BlinkPhase kPhases[] = {BlinkPhase::Shown, BlinkPhase::Hidden, BlinkPhase::ByTerminal};
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Rig rig(GetParam().profile);
+    Rig rig(profile);
     RandomEdits edits(seed);
-    for (int b = 0; b < kBatches && !HasFailure(); ++b) {
+    for (int b = 0; b < kBatches && !::testing::Test::HasFailure(); ++b) {
       SCOPED_TRACE("batch " + std::to_string(b));
       // Mostly the blink toggling alone, as the console's clock does it.
       if (edits.pick(3) != 0) edits.batch(rig.screen);
@@ -155,13 +156,77 @@ TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) {
       if (edits.pick(2) == 0) cursor.underlineColor = edits.pick(16);
       ASSERT_NO_THROW(rig.present(cursor));
       rig.expectTerminalMatches(cursor);
+      EXPECT_FALSE(rig.term.inAlternateSet()) << "a present ends in the ordinary set";
       EXPECT_EQ(rig.renderer.present(rig.screen, cursor, rig.phase), "") << "a second present has nothing to send";
     }
   }
 }
 
+class RendererProperty : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) { checkRandomEdits(GetParam().profile); }
+
 INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererProperty, ::testing::ValuesIn(kTerminals),
                          [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
+
+// A terminal in an 8-bit or ASCII locale: its entry's line-drawing set where it has one.
+struct CharsetTerminal {
+  const char* name;
+  Charset charset;
+  const char* entry;  // fixture; null for none
+  ColorMode mode;
+  bool bce;
+};
+
+void PrintTo(const CharsetTerminal& t, std::ostream* os) { *os << t.name; }
+
+TerminalProfile charsetProfile(const CharsetTerminal& t) {
+  TerminalProfile profile = t.bce ? xtermProfile(t.mode) : plainProfile(t.mode);
+  const std::optional<Terminfo> entry = t.entry ? parseTerminfo(terminfoFixture(t.entry)) : std::nullopt;
+  profile.glyphs = glyphSetFor(t.charset, entry ? &*entry : nullptr);
+  return profile;
+}
+
+const CharsetTerminal kCharsetTerminals[] = {
+    {"Latin1XtermAnsi16", Charset::Latin1, "xterm", ColorMode::Ansi16, true},
+    {"Latin1XtermPalette256Plain", Charset::Latin1, "xterm-256color", ColorMode::Palette256, false},
+    {"Latin1LinuxShiftOut", Charset::Latin1, "linux", ColorMode::Ansi16, true},
+    {"Latin9XtermTrueColor", Charset::Latin9, "xterm-256color", ColorMode::TrueColor, true},
+    {"AsciiNoEntryAnsi16Plain", Charset::Ascii, nullptr, ColorMode::Ansi16, false},
+};
+
+class RendererCharsetProperty : public ::testing::TestWithParam<CharsetTerminal> {};
+
+TEST_P(RendererCharsetProperty, TerminalShowsTheModelInItsOwnCharacterSet) {
+  checkRandomEdits(charsetProfile(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCharset, RendererCharsetProperty, ::testing::ValuesIn(kCharsetTerminals),
+                         [](const ::testing::TestParamInfo<CharsetTerminal>& each) { return std::string(each.param.name); });
+
+// Exact bytes for one decision: the line-drawing set is entered, like the pen, once for a run
+// of cells that need it, and left before text.
+TEST(RendererCharset, TheLineDrawingSetIsEnteredOnceForARunAndLeftBeforeText) {
+  Rig rig(charsetProfile(kCharsetTerminals[0]));
+  rig.screen.setColor(9);
+  rig.screen.locate(3, 25);
+  rig.screen.put("1 \xC4\xC4\xC4>");
+  const std::string out = rig.present();
+  EXPECT_NE(out.find("1 \x1b(0qqq\x1b(B>"), std::string::npos) << out;
+  rig.expectTerminalMatches({});
+}
+
+TEST(RendererCharset, FullBlocksWithoutAGlyphAreBlanksOfTheirColourBrightOnesToo) {
+  for (ColorMode mode : {ColorMode::Ansi16, ColorMode::Palette256}) {
+    CharsetTerminal t = kCharsetTerminals[0];
+    t.mode = mode;
+    Rig rig(charsetProfile(t));
+    for (int fg = 0; fg < 16; ++fg) rig.screen.at(5, 1 + fg) = Cell{0xDB, std::uint8_t(fg), 0};
+    rig.present();
+    for (int fg = 0; fg < 16; ++fg) EXPECT_EQ(rig.term.at(5, 1 + fg), (Look{U' ', 0, fg, false})) << fg;
+  }
+}
+
 
 // ---- Colours ----
 
@@ -478,11 +543,6 @@ TEST(RendererCursor, LineInputGetsAnUnderlineInItsColourAndTheTerminalsOwnCursor
   Rig plain(plainProfile(ColorMode::Palette256));
   plain.present();
   EXPECT_EQ(plain.present({3, 4, true, 14}), "\x1b[3;4H" + show) << "a terminal that cannot keeps its cursor";
-}
-
-TEST(RendererCursor, RestoreSequencePutsBackWhatTheTerminalCanChange) {
-  EXPECT_EQ(Renderer::restoreSequence(xtermProfile()), "\x1b[0m\x1b[2 q\x1b]112\a\x1b[?25h");
-  EXPECT_EQ(Renderer::restoreSequence(plainProfile(ColorMode::Ansi16)), "\x1b[0m\x1b[?25h");
 }
 
 TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {

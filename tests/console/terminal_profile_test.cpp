@@ -120,13 +120,16 @@ struct CursorCase {
 
 TEST(TerminalProfile, CursorSequencesPerTerminal) {
   const CursorCase cases[] = {
-      // From the entries' Ss, Se, Cs and Cr.
-      {"xterm", "xterm", "\x1b[3 q", "\x1b[2 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
-      {"xterm-256color", "xterm-256color", "\x1b[3 q", "\x1b[2 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
+      // From the entries' Ss, Cs and Cr; Se only where it is DECSCUSR 0, the terminal's own
+      // cursor (xterm's and tmux's entries say a steady block, which is not every player's).
+      {"xterm", "xterm", "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
+      {"xterm-256color", "xterm-256color", "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
       {"alacritty", "alacritty", "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
       {"foot", "foot", "\x1b[3 q", "\x1b[ q", "\x1b]12;", "\x1b\\", "\x1b]112\x1b\\"},
-      {"tmux-256color", "tmux-256color", "\x1b[3 q", "\x1b[2 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
-      // Where the entry is silent, what the emulator was seen to do.
+      {"tmux-256color", "tmux-256color", "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},
+      // A planted entry whose strings write the clipboard and the title: none is taken.
+      {"ruk-hostile", "ruk-hostile", "", "", "", "", ""},
+      // What the emulator was seen to do, in place of its entry.
       {"st-256color", "st-256color", "\x1b[3 q", "\x1b[2 q", "\x1b]12;", "\x07", "\x1b]104;256\x07"},
       {"rxvt-unicode-256color", "rxvt-unicode-256color", "\x1b[3 q", "\x1b[2 q", "\x1b]12;", "\x07", ""},
       {"xterm-kitty", "xterm-kitty", "\x1b[3 q", "\x1b[0 q", "\x1b]12;", "\x07", "\x1b]112\x07"},

@@ -12,6 +12,8 @@ the cells; what was recorded, from the winners file.
 
 xterm, rxvt-unicode and st must run; an optional emulator that is not installed or does not
 start is reported as skipped with the reason, and so is every emulator where X cannot start.
+xterm-latin1 is the same run in xterm under a Latin-1 locale (fi_FI.ISO-8859-1, compiled with
+localedef for the run): the same screens, and ä, Ä, the blocks and the lines drawn right.
 Prints one line per emulator, what it measured, and a closing "N passed, N failed, N skipped".
 """
 
@@ -21,6 +23,7 @@ import concurrent.futures
 import itertools
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -30,7 +33,7 @@ sys.path.insert(0, HERE)
 import x11  # noqa: E402
 from ruk_e2e import MENU_ROWS, MENU_TEXTS, Failed, check  # noqa: E402
 
-REQUIRED = ["xterm", "rxvt-unicode", "st"]
+REQUIRED = ["xterm", "rxvt-unicode", "st", "xterm-latin1"]
 OPTIONAL = ["kitty", "alacritty", "mlterm"]
 SCENE_SECONDS = 15.0
 
@@ -41,10 +44,9 @@ VGA = {0: (0, 0, 0), 1: (0, 0, 0xAA), 2: (0, 0xAA, 0), 3: (0, 0xAA, 0xAA), 4: (0
 BLACK = VGA[0]
 # Near enough to wait on: the VGA colour or its nearest of 256.
 NEAR = 24
-# The assertions take the VGA colours exact, but where the game sends 256 colours (rxvt-unicode
-# and st: their terminal descriptions say no more) or the emulator shows 24-bit colour through a
+# The assertions take the VGA colours exact, but where the emulator shows 24-bit colour through a
 # palette of 256 (mlterm); there the nearest entry is what can be seen.
-NEAREST_256 = {"rxvt-unicode", "st", "mlterm"}
+NEAREST_256 = {"mlterm"}
 
 # Player 2's name as typed, key by key, and what the prompt's editor makes of it (insert is off
 # at first, so typing overwrites): each key leaves its own mark on the result.
@@ -169,8 +171,10 @@ class Shot:
 class Run:
     """The game in one emulator: its folder, the wrapper that measures the window first, the grid."""
 
-    def __init__(self, display, emulator, ruk, fixture, extra_env=None):
+    def __init__(self, display, emulator, ruk, fixture, extra_env=None, over_ssh=False):
         self.display, self.emulator = display, emulator
+        # As over ssh: the game gets TERM, LANG and HOME and nothing else of the environment.
+        command = ("env -i TERM=\"$TERM\" LANG=\"$LANG\" HOME=\"$HOME\" '%s'" if over_ssh else "'%s'") % os.path.abspath(ruk)
         self.dir = tempfile.mkdtemp(prefix="ruk-emu-")
         shutil.copyfile(fixture, os.path.join(self.dir, "ruk.vek"))
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
@@ -181,7 +185,7 @@ class Run:
                     "stty size > size.txt\n"
                     "printf '\\033[?25l\\033[H\\033[2J\\033[41;48;2;255;0;0m \\033[25;80H \\033[m'\n"
                     "old=$(stty -g); stty raw -echo; dd bs=1 count=1 >/dev/null 2>&1; stty \"$old\"\n"
-                    "'%s'\necho $? > rc.txt\nexec sleep 3600\n" % os.path.abspath(ruk))
+                    "%s\necho $? > rc.txt\nexec sleep 3600\n" % command)
         self.running = x11.Running(display, emulator, ["sh", os.path.join(self.dir, "run.sh")], cwd=self.dir,
                                   extra_env=extra_env)
         self.grid = None
@@ -502,8 +506,139 @@ def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=Non
     return m
 
 
+def colours_over_ssh(display, emulator, ruk, fixture):
+    """The game with only TERM, LANG and HOME, as over ssh, where the emulator's own variables stay
+    behind: the title's white and the menu's red in their VGA colours, #AAAAAA and #AA0000.
+    Returns what it saw; raises Failed."""
+    run = Run(display, emulator, ruk, fixture, over_ssh=True)
+    try:
+        run.start()
+        white = run.wait(lambda s: any(s.has(r, range(28, 43), VGA[7]) for r in range(10, 16)),
+                         "the title's white, #AAAAAA%s" % (" or its nearest of 256" if run.tol else ""),
+                         fatal=False)
+        run.key("x")
+        red = run.wait(lambda s: menu_in_vga(s, 1), "the menu's red, #AA0000", fatal=False)
+        s = run.shot()
+        seen = "red %s, white %s" % (s.main_colour(13, entry_cols(2)),
+                                     "seen" if white else "not seen")
+        check(white and red, "over ssh the VGA colours do not show: %s" % seen)
+        return seen
+    finally:
+        run.stop()
+
+
+# --- xterm under a Latin-1 locale -------------------------------------------------------------
+
+LATIN1 = "fi_FI.ISO-8859-1"
+INK = 64  # a pixel this bright in any channel is ink; below it, anti-aliasing's fringe or black
+
+
+def latin1_locale(folder):
+    """Compiles the Latin-1 locale into `folder`, for LOCPATH; raises Failed where it cannot."""
+    r = subprocess.run(["localedef", "-i", "fi_FI", "-f", "ISO-8859-1", os.path.join(folder, LATIN1)],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    # localedef's status 1 means warnings only; the compiled locale is what counts.
+    if not os.path.exists(os.path.join(folder, LATIN1, "LC_CTYPE")):
+        raise Failed("localedef could not compile %s: %s" % (LATIN1, r.stdout.decode(errors="replace")[-300:]))
+
+
+def ink(s, row, col, below=0):
+    """The inked pixels of a cell and `below` pixel rows under it, as (x, y) within the cell, and
+    the cell's size."""
+    x0, y0, cw, ch = s.grid
+    left, top = int(x0 + (col - 1) * cw), int(y0 + (row - 1) * ch)
+    right, bottom = int(x0 + col * cw), int(y0 + row * ch)
+    dots = {(x - left, y - top) for y in range(top, bottom + below) for x in range(left, right)
+            if max(s.pixel(x, y)) >= INK}
+    return dots, right - left, bottom - top
+
+
+def filled(s, row, col):
+    """The whole cell in one colour other than black: a full block."""
+    pixels = s.cell(row, col)
+    return pixels[0] != BLACK and all(p == pixels[0] for p in pixels)
+
+
+def only_in(s, row, col, half):
+    """Ink in the cell, all of it in its top or bottom half: a half block as the line-drawing
+    set's top or bottom scan line (xterm draws the bottom one on the cell's lower edge)."""
+    dots, _, h = ink(s, row, col, below=1 if half == "bottom" else 0)
+    return bool(dots) and all((y < h / 2) if half == "top" else (y >= h / 2) for _, y in dots)
+
+
+def marked_letter(s, row, col, base_col):
+    """The cell shows the letter in `base_col` with marks above it (ä beside an a, Ä beside an A),
+    and no more: not a letter with a tilde, nor a letter and a stray sign."""
+    dots, _, h = ink(s, row, col)
+    base, _, _ = ink(s, row, base_col)
+    kept = len(base & dots) / max(1, len(base))
+    extra = dots - base
+    return kept >= 0.9 and bool(extra) and all(y < h * 0.45 for _, y in extra)
+
+
+def latin1_checks(checks):
+    """The moments of the run at which the glyphs of a Latin-1 terminal are looked at; each
+    found check is added to `checks`."""
+    def title(run):
+        # The logo's first row, once its band shows: █ ▀ █ at columns 30-32, ▄ ▀ at 40-41.
+        def logo(s):
+            return (all(filled(s, 10, c) for c in (30, 32, 34, 36, 38)) and only_in(s, 10, 31, "top")
+                    and only_in(s, 10, 40, "bottom") and only_in(s, 10, 41, "top"))
+        run.wait(logo, "the logo's row of full blocks and half blocks")
+        checks.append("logo")
+
+    def menu(run):
+        # "MUITA VeK:N PELEJÄ" from column 27: Ä at 44 beside the A of MUITA at 31, nothing behind.
+        run.wait(lambda s: marked_letter(s, 14, 44, 31) and s.blank(14, range(45, 50)), "Ä in PELEJÄ")
+        checks.append("Ä")
+
+    def turn(run):
+        # The pyramid's blocks fill their cells; the row markers' lines run through theirs.
+        def pyramid(s):
+            blocks = all(filled(s, r, c) for rr in range(1, 6) for r, c in block_cells(rr))
+            lines = []
+            for col in (27, 28):
+                dots, w, _ = ink(s, 6, col)
+                lines.append(bool(dots) and {x for x, _ in dots} >= set(range(1, w - 1)))
+            return blocks and all(lines)
+        run.wait(pyramid, "the pyramid's full blocks and the row markers' lines")
+        checks.append("blocks")
+
+    def winners(run):
+        # "Paina Enteriä." from column 10: ä at 22 beside the a at 11.
+        run.wait(lambda s: marked_letter(s, 22, 22, 11), "ä in the winners list's footer")
+        checks.append("ä")
+
+    steps = {"title": title, "menu": menu, "turn": turn, "winners": winners}
+    return lambda name, run: steps[name](run) if name in steps else None
+
+
+def play_latin1(display, a):
+    folder = tempfile.mkdtemp(prefix="ruk-locale-")
+    try:
+        latin1_locale(folder)
+        env = {"LANG": LATIN1, "LC_ALL": LATIN1, "LOCPATH": folder}
+        env.update(dict(kv.split("=", 1) for kv in a.env))
+        checks = []
+        m = play(display, x11.BY_NAME["xterm"], a.ruk, a.fixture, a.shots, env, latin1_checks(checks))
+        m["locale"] = LATIN1
+        m["drawn right"] = "+".join(checks)
+        return m
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def run_one(name, a):
     """("passed" | "failed" | "skipped", the line that says so), on a display of its own."""
+    if name == "xterm-latin1":
+        started = time.monotonic()
+        try:
+            with x11.Display() as display:
+                m = play_latin1(display, a)
+        except (x11.XError, Failed, TimeoutError) as e:
+            return "failed", "FAIL %s: %s" % (name, e)
+        return "passed", "ok %s (%.0f s): %s" % (name, time.monotonic() - started,
+                                                ", ".join("%s %s" % kv for kv in m.items()))
     emulator = x11.BY_NAME[name]
     miss = "failed" if name in REQUIRED else "skipped"
     if not emulator.installed():
@@ -512,6 +647,7 @@ def run_one(name, a):
     try:
         with x11.Display() as display:
             m = play(display, emulator, a.ruk, a.fixture, a.shots, dict(kv.split("=", 1) for kv in a.env))
+            m["over ssh"] = colours_over_ssh(display, emulator, a.ruk, a.fixture)
     except x11.XError as e:
         return miss, "%s %s: it does not start here: %s" % ("FAIL" if miss == "failed" else miss, name, e)
     except (Failed, TimeoutError) as e:

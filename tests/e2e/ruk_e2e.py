@@ -667,6 +667,119 @@ def held_lock_case(how):
     return run
 
 
+# Ctrl+C and SIGTERM must act within this while the winners file is read, however long it is.
+HUGE_FILE_BOUND = 1.0
+TIB, GIB = 1 << 40, 1 << 30
+
+
+def lock_is_free(folder):
+    fd = os.open(folder, os.O_RDONLY)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except BlockingIOError:
+        return False
+    finally:
+        os.close(fd)
+
+
+def reading_position(pid, path):
+    """How far ruk has read `path`; None while it does not have it open."""
+    fd_dir = "/proc/%d/fd" % pid
+    try:
+        for fd in os.listdir(fd_dir):
+            if os.readlink(os.path.join(fd_dir, fd)) == path:
+                with open("/proc/%d/fdinfo/%s" % (pid, fd)) as f:
+                    return int(f.readline().split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def wait_reading(p, pid, path):
+    p.wait_for(lambda pos: pos, "ruk reading %s" % path, source=lambda: reading_position(pid, path))
+
+
+def write_no_separators(path, size):
+    """`size` bytes of one item with no separator, written out (no holes), as cheaply as it goes."""
+    block = b"A" * (64 << 20)
+    with open(path, "wb") as f:
+        for _ in range(size // len(block)):
+            f.write(block)
+
+
+def timed(what, wait):
+    started = time.monotonic()
+    result = wait()
+    print("%s: %.3f s" % (what, time.monotonic() - started))
+    return result
+
+
+def case_huge_winners_file(a):
+    """A winners file far too long to read: a terabyte of holes (sparse) reports "Input past end
+    of file" at once; during the load of 4 GiB without a separator Ctrl+C gives the report, and
+    SIGTERM and a hangup end the game, each at once. The folder's lock is free while the report stands, the
+    file stays as it was, the terminal is restored."""
+    with Pane(a.ruk) as p:
+        vek = p.path("ruk.vek")
+        with open(vek, "wb") as f:
+            f.truncate(TIB)
+        check(os.stat(vek).st_blocks == 0, "the terabyte file is not sparse here")
+        to_menu(p)
+        play_to_victory(p)
+        p.type("y")
+        timed("a terabyte of holes to its report", lambda: p.wait_anywhere(
+            r"^Input past end of file in module RUK      at address [0-9A-F]{4}:[0-9A-F]{4}\s*$", HUGE_FILE_BOUND))
+        p.wait_anywhere(r"^Hit any key to return to system")
+        check(lock_is_free(p.dir), "the lock is held while the report stands")
+        check(p.end_report() == 0, "exit status after the report")
+        check(os.stat(vek).st_size == TIB and os.stat(vek).st_blocks == 0, "the terabyte file changed")
+        p.check_restored()
+        os.remove(vek)
+
+        if shutil.disk_usage(p.dir).free < 6 * GIB:
+            print("skipped: the 4 GiB file needs 6 GiB free beside it")
+            return SKIPPED
+        write_no_separators(vek, 4 * GIB)
+        os.remove(p.path("rc.txt"))
+        to_menu(p)
+        play_to_victory(p)
+        pid = p.pid()
+        p.type("y")
+        wait_reading(p, pid, vek)
+        p.keys("C-c")
+        timed("Ctrl+C in the load of 4 GiB to *Break*", lambda: p.wait_anywhere(r"\*Break\*", HUGE_FILE_BOUND))
+        p.wait_anywhere(r"^Hit any key to return to system")
+        check(lock_is_free(p.dir), "the lock is held while the report stands")
+        check(p.end_report() == 0, "exit status after the break")
+        check(os.stat(vek).st_size == 4 * GIB, "the 4 GiB file changed")
+        p.check_restored()
+
+        os.remove(p.path("rc.txt"))
+        to_menu(p)
+        pid = p.pid()
+        choose(p, 4)
+        wait_reading(p, pid, vek)
+        os.kill(pid, signal.SIGTERM)
+        timed("SIGTERM in the load of 4 GiB to the end", lambda: p.wait_for(
+            lambda s: os.path.exists(p.path("rc.txt")), "ruk to end", HUGE_FILE_BOUND))
+        rc = p.wait_exit()
+        check(rc == 128 + signal.SIGTERM, "exit status %d after SIGTERM in the load" % rc)
+        p.check_restored()
+
+        # The terminal hangs up (its window closed) during the load: the game ends.
+        os.remove(p.path("rc.txt"))
+        to_menu(p)
+        pid = p.pid()
+        choose(p, 4)
+        wait_reading(p, pid, vek)
+        p.tmux("kill-server")
+        p.started = False
+        # Ended: gone, or a zombie where nothing reaps the orphan.
+        timed("a hangup in the load of 4 GiB to the end", lambda: p.wait_for(
+            lambda st: st in ("gone", "Z"), "ruk to end", HUGE_FILE_BOUND, source=lambda: process_state(pid)))
+
+
 def case_no_winners_file(a):
     with Pane(a.ruk) as p:
         to_menu(p)
@@ -807,16 +920,20 @@ def case_options(a):
     r = run_plain(a.ruk, "--help")
     out = r.stdout.decode()
     check(r.returncode == 0 and not r.stderr, "--help: status %d, stderr %r" % (r.returncode, r.stderr))
-    check(out.startswith("Usage: ruk [--help | --version]\n"), "--help begins %r" % out[:60])
-    for piece in ["--version", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from"]:
+    check(out.startswith("Usage: ruk [-h | --help | --version]\n"), "--help begins %r" % out[:60])
+    for piece in ["--version", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from",
+                  "winners list waits for Enter", "coming games for\na or A"]:
         check(piece in out, "--help says nothing of %r:\n%s" % (piece, out))
+    check("any other screen" not in out.lower(), "--help still says every other screen takes any key")
+    r = run_plain(a.ruk, "-h")
+    check(r.returncode == 0 and r.stdout.decode() == out and not r.stderr, "-h is not --help: %r" % r.stdout[:80])
     r = run_plain(a.ruk, "--version")
     check(r.returncode == 0 and r.stdout.decode() == "ruk %s\n" % a.version and not r.stderr,
           "--version: status %d, %r %r" % (r.returncode, r.stdout, r.stderr))
-    for args in [["--bogus"], ["-h"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"]]:
+    for args in [["--bogus"], ["-x"], ["-h", "--help"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"]]:
         r = run_plain(a.ruk, *args)
         err = r.stderr.decode()
-        check(r.returncode == 2 and not r.stdout and "Usage: ruk [--help | --version]" in err,
+        check(r.returncode == 2 and not r.stdout and "Usage: ruk [-h | --help | --version]" in err,
               "%r: status %d, stdout %r, stderr %r" % (args, r.returncode, r.stdout, err))
         check("\x1b" not in err, "%r: a control byte reached stderr: %r" % (args, err))
     with open("/dev/full", "w") as full:
@@ -838,31 +955,39 @@ def case_options(a):
 
 
 def case_install(a):
-    """The installed game from an empty folder shows the supplied winners, records a match in
-    the player's data folder and shows that winner from another empty folder; a folder with a
-    "ruk.vek" of its own keeps its own. The start folders stay as they were."""
+    """Installed into the player's ~/.local, where the supplied winners file and the data folder
+    share one folder: the game from an empty folder shows the supplied winners, records a match
+    in the player's data folder and shows that winner from another empty folder; installing
+    again keeps it; a folder with a "ruk.vek" of its own keeps its own. The start folders stay
+    as they were."""
     check(a.build and a.source, "--build and --source are needed")
     work = tempfile.mkdtemp(prefix="ruk-install-")
     try:
-        prefix, home = os.path.join(work, "prefix"), os.path.join(work, "home")
+        home = os.path.join(work, "home")
+        prefix = os.path.join(home, ".local")
         starts = [os.path.join(work, n) for n in ("start1", "start2", "start3")]
         for d in [home] + starts:
             os.mkdir(d)
-        r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
-        check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
-        for rel in ["bin/ruk", "share/ruk/ruk.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md"]:
+
+        def install():
+            r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+            check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
+        install()
+        supplied_path = os.path.join(prefix, "share/ruk/supplied-winners.vek")
+        for rel in ["bin/ruk", "share/ruk/supplied-winners.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md",
+                    "share/doc/ruk/LICENSE"]:
             check(os.path.isfile(os.path.join(prefix, rel)), "not installed: " + rel)
         supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
-        check(read_bytes(os.path.join(prefix, "share/ruk/ruk.vek")) == supplied, "installed ruk.vek differs")
+        check(read_bytes(supplied_path) == supplied, "installed supplied-winners.vek differs")
         check(read_bytes(os.path.join(prefix, "share/man/man6/ruk.6")) == read_bytes(os.path.join(a.source, "doc/ruk.6")),
               "installed ruk.6 differs from doc/ruk.6")
         ruk = os.path.join(prefix, "bin/ruk")
         data = os.path.join(home, ".local/share/ruk/ruk.vek")
         told = run_plain(ruk, "--help", home=home).stdout.decode()
-        check("%s, made on first start from\n  %s.\n" % (data, os.path.join(prefix, "share/ruk/ruk.vek")) in told,
+        check("%s, made on first start from\n  %s.\n" % (data, supplied_path) in told,
               "--help of the installed game does not name the data folder:\n" + told)
-        check(not os.path.exists(os.path.join(home, ".local")), "--help made the data folder")
+        check(not os.path.exists(data), "--help made the data file")
         names = winners_lines(supplied)
         after = ["Pöllö"] + names[:9]
 
@@ -878,6 +1003,9 @@ def case_install(a):
             p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
             p.quit_by_break()
         check(winners_lines(read_bytes(data)) == after, "data folder after the match: %r" % read_bytes(data))
+        recorded = read_bytes(data)
+        install()
+        check(read_bytes(data) == recorded, "installing again changed the recorded winners: %r" % read_bytes(data))
 
         with Pane(ruk, {"HOME": home}) as p:
             to_menu(p, cwd=starts[1])
@@ -915,9 +1043,17 @@ def case_manual(a):
     check(len("%-20s - %s" % ("ruk (6)", summary)) <= 80, "the whatis line is cut at 80 columns")
 
 
+def words(text):
+    """The words of a text, its layout and DEP-5's paragraph dots dropped."""
+    return [w for w in text.split() if w != "."]
+
+
 def case_package(a):
-    """The Debian package: its fields and files, and the game unpacked from it to the title
-    screen, with its winners in the player's data folder."""
+    """The Debian package: its fields and files, lintian's verdict, and the game installed from
+    it (by dpkg, into a root and a package database of the test's own) recording a winner in the
+    player's data folder; installing the package again keeps it. The data folder here is the
+    package's own share folder (XDG_DATA_HOME=/usr/share), so the supplied file stands beside
+    the player's."""
     if not shutil.which("dpkg-deb"):
         print("skipped: not a Debian system (no dpkg-deb)")
         return SKIPPED
@@ -931,12 +1067,16 @@ def case_package(a):
         check(r.returncode == 0, "cpack failed:\n" + r.stdout.decode(errors="replace"))
         debs = [n for n in os.listdir(out) if n.endswith(".deb")]
         arch = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
-        check(debs == ["ruk_%s_%s.deb" % (a.version, arch)], "packages made: %s" % debs)
+        # The package's version is its changelog's newest entry, the game's version with a revision.
+        with open(os.path.join(a.source, "cmake/debian/changelog"), encoding="utf-8") as f:
+            version = re.match(r"ruk \(([^)]+)\) ", f.readline()).group(1)
+        check(version.startswith(a.version + "-"), "changelog version %s for the game's %s" % (version, a.version))
+        check(debs == ["ruk_%s_%s.deb" % (version, arch)], "packages made: %s" % debs)
         deb = os.path.join(out, debs[0])
 
         def field(name):
             return subprocess.run(["dpkg-deb", "-f", deb, name], stdout=subprocess.PIPE, check=True).stdout.decode().strip()
-        check(field("Package") == "ruk" and field("Section") == "games" and field("Version") == a.version
+        check(field("Package") == "ruk" and field("Section") == "games" and field("Version") == version
               and field("Architecture") == arch, "package fields:\n" + subprocess.run(
                   ["dpkg-deb", "-f", deb], stdout=subprocess.PIPE).stdout.decode())
         depends = field("Depends")
@@ -944,22 +1084,113 @@ def case_package(a):
               "dependencies not computed: %r" % depends)
         listing = subprocess.run(["dpkg-deb", "-c", deb], stdout=subprocess.PIPE, check=True).stdout.decode()
         files = sorted(line.split()[-1] for line in listing.splitlines() if line.startswith("-"))
-        check(files == ["./usr/games/ruk", "./usr/share/doc/ruk/README.md", "./usr/share/man/man6/ruk.6.gz",
-                        "./usr/share/ruk/ruk.vek"], "package files: %s" % files)
+        check(files == ["./usr/games/ruk", "./usr/share/doc/ruk/README.md", "./usr/share/doc/ruk/changelog.Debian.gz",
+                        "./usr/share/doc/ruk/copyright", "./usr/share/man/man6/ruk.6.gz",
+                        "./usr/share/ruk/supplied-winners.vek"], "package files: %s" % files)
         check("./usr/bin/" not in listing, "package holds /usr/bin:\n" + listing)
+        check(shutil.which("lintian"), "lintian is not installed (apt-get install lintian)")
+        r = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        check(r.returncode == 0, "lintian finds errors:\n" + r.stdout.decode(errors="replace"))
 
-        subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=30)
+        admin = os.path.join(root, "var/lib/dpkg")
+        for d in ("info", "updates"):
+            os.makedirs(os.path.join(admin, d))
+        open(os.path.join(admin, "status"), "w").close()
+
+        def dpkg_install():
+            # The runtime libraries are not in this database: the test's root uses the system's.
+            r = subprocess.run(["dpkg", "--root=" + root, "--log=" + os.path.join(work, "dpkg.log"),
+                                "--force-depends", "--force-not-root", "-i", deb],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+            check(r.returncode == 0, "dpkg -i failed:\n" + r.stdout.decode(errors="replace"))
+        dpkg_install()
         supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
-        check(read_bytes(os.path.join(root, "usr/share/ruk/ruk.vek")) == supplied, "packed ruk.vek differs")
-        with gzip.open(os.path.join(root, "usr/share/man/man6/ruk.6.gz")) as f:
-            check(f.read() == read_bytes(os.path.join(a.source, "doc/ruk.6")), "packed manual page differs")
-        with Pane(os.path.join(root, "usr/games/ruk"), {"HOME": home}) as p:
-            p.run_ruk(cwd=start)
-            p.wait_for(is_title, "the title screen of the unpacked game")
+        supplied_path = os.path.join(root, "usr/share/ruk/supplied-winners.vek")
+        check(read_bytes(supplied_path) == supplied, "packed supplied-winners.vek differs")
+        for packed, source in [("usr/share/man/man6/ruk.6.gz", "doc/ruk.6"),
+                               ("usr/share/doc/ruk/changelog.Debian.gz", "cmake/debian/changelog")]:
+            with gzip.open(os.path.join(root, packed)) as f:
+                check(f.read() == read_bytes(os.path.join(a.source, source)), "packed %s differs" % packed)
+        # The copyright file is LICENSE in Debian's machine-readable form: the same words.
+        copyright = read_bytes(os.path.join(root, "usr/share/doc/ruk/copyright")).decode()
+        licence = read_bytes(os.path.join(a.source, "LICENSE")).decode()
+        check(copyright.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+              and "\nCopyright: 2026 the RUK developers\nLicense: Expat\n" in copyright
+              and words(licence.split("\n", 3)[3]) == words(copyright.split("\nLicense: Expat\n")[-1]),
+              "copyright file:\n" + copyright)
+        data = os.path.join(root, "usr/share/ruk/ruk.vek")
+        env = {"HOME": home, "XDG_DATA_HOME": os.path.join(root, "usr/share")}
+        after = ["Pöllö"] + winners_lines(supplied)[:9]
+        with Pane(os.path.join(root, "usr/games/ruk"), env) as p:
+            to_menu(p, cwd=start)
+            check(read_bytes(data) == supplied, "no data folder copy")
+            play_to_victory(p)
+            p.type("y")
+            p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
+            wait_list(p, after, "the new winner over the supplied names")
             p.quit_by_break()
             p.check_restored()
-        check(read_bytes(os.path.join(home, ".local/share/ruk/ruk.vek")) == supplied, "no data folder copy")
+        recorded = read_bytes(data)
+        check(winners_lines(recorded) == after, "data folder after the match: %r" % recorded)
+
+        dpkg_install()  # the same version again, as an upgrade unpacks it
+        check(read_bytes(data) == recorded, "installing the package again changed the winners: %r" % read_bytes(data))
+        check(read_bytes(supplied_path) == supplied, "the supplied file after installing again")
+        with Pane(os.path.join(root, "usr/games/ruk"), env) as p:
+            to_menu(p, cwd=start)
+            check_list(p, after, "the recorded winner after installing again")
+            p.quit_by_break()
         check(os.listdir(start) == [], "the start folder holds %s" % os.listdir(start))
+        check(not os.path.exists(os.path.join(home, ".local")), "a data folder made in HOME")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_in_terminal(ruk, env, cwd):
+    """ruk with a pseudo-terminal as its input and output, standard error to a pipe; what it
+    wrote to standard error and its status. For what it prints before it takes the terminal."""
+    master, slave = os.openpty()
+    try:
+        r = subprocess.run([ruk], stdin=slave, stdout=slave, stderr=subprocess.PIPE, env=env, cwd=cwd, timeout=10)
+    finally:
+        os.close(slave)
+        os.close(master)
+    return r.returncode, r.stderr
+
+
+def case_hostile_env(a):
+    """Paths from the environment reach the terminal escaped, as arguments do: XDG_DATA_HOME and
+    HOME holding escape sequences, in --help of the installed game and in its data-folder error."""
+    check(a.build, "--build is needed")
+    work = tempfile.mkdtemp(prefix="ruk-hostile-env-")
+    try:
+        prefix, start = os.path.join(work, "prefix"), os.path.join(work, "start")
+        os.mkdir(start)
+        r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        check(r.returncode == 0, "cmake --install failed:\n" + r.stdout.decode(errors="replace"))
+        ruk = os.path.join(prefix, "bin/ruk")
+        hostile = "\x1b]0;pwned\x07\x1b]52;c;eA==\x07\x1b[2J"
+        shown = "\\x1b]0;pwned\\x07\\x1b]52;c;eA==\\x07\\x1b[2J"
+        base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm", "LANG": "C.UTF-8"}
+        # Under /proc no folder can be made, by root neither: the data folder's setup fails.
+        for name, value in [("XDG_DATA_HOME", "/proc/" + hostile), ("HOME", "/proc/" + hostile)]:
+            env = dict(base, **{name: value})
+            if name == "HOME":
+                env.pop("XDG_DATA_HOME", None)
+            r = subprocess.run([ruk, "--help"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=env, cwd=start, timeout=10)
+            out = r.stdout.decode(errors="replace")
+            check(r.returncode == 0, "--help with a hostile %s: status %d" % (name, r.returncode))
+            check("\x1b" not in out and "\x07" not in out, "--help sent raw bytes of %s: %r" % (name, out))
+            check(shown in out, "--help does not show %s escaped:\n%s" % (name, out))
+            rc, err = run_in_terminal(ruk, env, start)
+            err = err.decode(errors="replace")
+            check(rc == 1 and err.startswith("ruk: cannot make the folder /proc/"),
+                  "the data-folder error with a hostile %s: status %d, %r" % (name, rc, err))
+            check("\x1b" not in err and "\x07" not in err, "the data-folder error sent raw bytes: %r" % err)
+            check(shown in err, "the data-folder error does not show %s escaped: %r" % (name, err))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -974,6 +1205,7 @@ CASES = {
     "match": case_match,
     "disk_full": case_disk_full,
     "no_winners_file": case_no_winners_file,
+    "huge_winners_file": case_huge_winners_file,
     "held_lock_break": held_lock_case("break"),
     "held_lock_sigterm": held_lock_case("sigterm"),
     "break_in_name": case_break_in_name,
@@ -983,6 +1215,7 @@ CASES = {
     "small_window": case_small_window,
     "suspend": case_suspend,
     "install": case_install,
+    "hostile_env": case_hostile_env,
     "manual": case_manual,
     "options": case_options,
     "package": case_package,
@@ -1002,7 +1235,7 @@ def main():
     ap.add_argument("--version")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
-    if a.case not in ("install", "manual", "package"):
+    if a.case not in ("install", "manual", "package", "hostile_env"):
         if not shutil.which("tmux"):
             print("tmux is not installed (apt-get install tmux)")
             return 1

@@ -119,6 +119,29 @@ TEST(EndOfMatch, QuotedNameWithACommaStaysOneEntry) {
   EXPECT_EQ(lines, 10u) << bytes;
 }
 
+// A Latin-1 terminal sends ä as the one byte 0xE4 and shows it from that byte too.
+TEST(EndOfMatch, ANameTypedInALatin1TerminalIsStoredInCodePage437) {
+  WinnersDir dir;
+  dir.write(kKnownTen);
+  TerminalProfile latin1 = xtermProfile();
+  latin1.glyphs = glyphSetFor(Charset::Latin1, nullptr);
+  Harness h(latin1);
+  h.game.winnersPath = dir.path();
+  scriptMatch(h, "P\xE4\xE4", "Pekka");
+  h.term.typeAt(60s, "y");
+  h.term.horizon = 70s;
+
+  EXPECT_EQ(h.run({SceneId::Menu}), -1);
+  EXPECT_EQ(h.game.match.player1Name, "P\x84\x84");
+  EXPECT_EQ(dir.read().substr(0, 5), "P\x84\x84\r\n");
+  Winners shown;
+  shown[0] = "P\x84\x84";
+  for (int k = 1; k < 10; ++k) shown[k] = kKnownTen[k - 1];
+  expectListRows(h, shown, 30);
+  EXPECT_NE(h.term.output.find("P\xE4\xE4"), std::string::npos) << "the name goes out in Latin-1";
+  EXPECT_EQ(h.term.output.find("\xC3\xA4"), std::string::npos) << "no UTF-8 ä";
+}
+
 TEST(VictoryScreen, NamesWinnerAndLoser) {
   const struct {
     std::string p1, p2, loser, winner, line;

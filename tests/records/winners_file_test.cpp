@@ -427,20 +427,145 @@ TEST_F(WinnersFileTest, LoadFailures) {
 
 size_t gBytesRead = 0;
 
-// Ten names and a 2 GiB tail of nothing: the load reads the names, not the tail.
-TEST_F(WinnersFileTest, TheLoadReadsOnlyAsFarAsItsTenItems) {
-  constexpr off_t kTail = off_t{2} << 30;
-  write(lines(0, 10));
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(lines(0, 10).size()) + kTail), 0);  // sparse
+// From now on the reads of the winners file add up their bytes in gBytesRead.
+void countBytesRead() {
   gBytesRead = 0;
   winnersFileCalls().read = [](int fd, void* buffer, size_t size) {
     const ssize_t n = ::read(fd, buffer, size);
     if (n > 0) gBytesRead += static_cast<size_t>(n);
     return n;
   };
+}
+
+// Ten names and a 2 GiB tail of nothing: the load reads the names, not the tail.
+TEST_F(WinnersFileTest, TheLoadReadsOnlyAsFarAsItsTenItems) {
+  constexpr off_t kTail = off_t{2} << 30;
+  write(lines(0, 10));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(lines(0, 10).size()) + kTail), 0);  // sparse
+  countBytesRead();
   loadWinners(h.game);
   EXPECT_EQ(h.game.winners, kTen);
   EXPECT_LE(gBytesRead, 8192u) << "a chunk or two";
+}
+
+// ---- Sparse and long files ----
+
+// A file of `size` bytes holding `pieces` at their offsets and holes everywhere else.
+struct SparseFile {
+  off_t size;
+  std::vector<std::pair<off_t, std::string>> pieces;
+
+  void writeTo(const fs::path& path) const {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    for (const auto& [at, bytes] : pieces) {
+      ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    }
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+  }
+  // The same bytes with the holes' NULs written out.
+  std::string dense() const {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    for (const auto& [at, piece] : pieces) bytes.replace(static_cast<size_t>(at), piece.size(), piece);
+    return bytes;
+  }
+};
+
+// Whether the file system in `folder` tells holes from data; where it does not, every byte of
+// a sparse file is read, and only what is read can be checked.
+bool holesAreTold(const fs::path& folder) {
+#ifdef SEEK_DATA
+  const fs::path probe = folder / "probe";
+  const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  const bool told = fd >= 0 && ::ftruncate(fd, 1 << 20) == 0 && ::lseek(fd, 0, SEEK_DATA) < 0 && errno == ENXIO;
+  if (fd >= 0) ::close(fd);
+  fs::remove(probe);
+  return told;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+// The names as one string, or the failure's report.
+std::string outcome(const std::function<Winners()>& read) {
+  try {
+    std::string names;
+    for (const std::string& name : read()) names += "[" + name + "]";
+    return names;
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+}
+
+// A hole is skipped, not read, and the names come out as from the same bytes written out:
+// wherever a hole falls, its NULs count as the item rules count any NULs.
+TEST_F(WinnersFileTest, AHoleReadsAsItsNulBytesWithoutBeingRead) {
+  constexpr off_t kHole = 1 << 20;
+  const std::string rest = lines(1, 10);
+  const std::pair<const char*, SparseFile> cases[] = {
+      {"inside a name", {2 * kHole, {{0, "Ai"}, {kHole, "no\r\n" + rest}}}},
+      {"inside a quoted name", {2 * kHole, {{0, "\"Ai"}, {kHole, "no\"\r\n" + rest}}}},
+      {"after a closing quote", {2 * kHole, {{0, "\"Aino\""}, {kHole, ",Eero\r\n" + rest}}}},
+      {"between a LF and a CR", {2 * kHole, {{0, "Ai\n"}, {kHole, "\r\nno\r\n" + rest}}}},
+      {"between a CR and a LF", {2 * kHole, {{0, "Aino\r"}, {kHole, "\n" + rest}}}},
+      {"at the start", {2 * kHole, {{kHole, lines(0, 10)}}}},
+      {"at the end, after nine names", {kHole, {{0, lines(0, 9)}}}},
+      {"after ten names", {kHole, {{0, lines(0, 10)}}}},
+      {"between holes, an item of blanks", {3 * kHole, {{kHole, "  "}, {2 * kHole - 1, "\r\n" + rest}}}},
+      {"only holes", {kHole, {}}},
+  };
+  const bool told = holesAreTold(dir);
+  for (const auto& [what, file] : cases) {
+    file.writeTo(path);
+    countBytesRead();
+    const std::string dense = file.dense();
+    const auto load = [&] {
+      loadWinners(h.game);
+      return h.game.winners;
+    };
+    EXPECT_EQ(outcome(load), outcome([&] { return parseWinners(dense); })) << what;
+    if (told) {
+      EXPECT_LE(gBytesRead, 4 * 8192u) << what << ": a hole was read";
+    }
+  }
+}
+
+// A terabyte of nothing ends at once: no byte of it is read.
+TEST_F(WinnersFileTest, ATerabyteOfHolesIsPastTheEndAtOnce) {
+  if (!holesAreTold(dir)) GTEST_SKIP() << "the file system here does not tell holes from data";
+  SparseFile{off_t{1} << 40, {}}.writeTo(path);
+  countBytesRead();
+  EXPECT_EQ(failureOf([&] { recordWinner(h.game, "Pekka"); }), "Input past end of file");
+  EXPECT_EQ(gBytesRead, 0u);
+}
+
+test::VirtualClock* gDiskClock = nullptr;
+
+// A long file on a slow disk (each chunk takes a millisecond): Ctrl+C during the load acts at
+// once, and the folder's lock is let go.
+TEST_F(WinnersFileTest, CtrlCEndsALongLoadAtOnce) {
+  constexpr size_t kFileBytes = 8 << 20;  // 2048 chunks: two seconds
+  write(std::string(kFileBytes, 'A'));
+  gDiskClock = &h.clock;
+  gBytesRead = 0;
+  winnersFileCalls().read = [](int fd, void* buffer, size_t size) {
+    gDiskClock->advance(1ms);
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n > 0) gBytesRead += static_cast<size_t>(n);
+    return n;
+  };
+  h.term.typeAt(1s, "\x03");
+  EXPECT_THROW(recordWinner(h.game, "Pekka"), BreakRequested);
+  EXPECT_GE(h.clock.now(), 1s);
+  EXPECT_LT(h.clock.now(), 1s + 100ms) << "at once";
+  EXPECT_LT(gBytesRead, kFileBytes);
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0) << "the lock is still held";
+  ::close(folder);
+  EXPECT_EQ(read(), std::string(kFileBytes, 'A'));
 }
 
 TEST_F(WinnersFileTest, ADirectoryNamedLikeTheFileIsAnAccessError) {

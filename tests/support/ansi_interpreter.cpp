@@ -1,6 +1,8 @@
 #include "support/ansi_interpreter.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "console/cp437.hpp"
@@ -50,6 +52,43 @@ std::string describe(const Look& look) {
   return buf;
 }
 
+char32_t lineDrawingGlyph(char c) {
+  switch (c) {
+    case '`': return U'\u25C6';
+    case 'a': return U'\u2592';
+    case 'f': return U'\u00B0';
+    case 'g': return U'\u00B1';
+    case 'h': return U'\u2591';
+    case 'j': return U'\u2518';
+    case 'k': return U'\u2510';
+    case 'l': return U'\u250C';
+    case 'm': return U'\u2514';
+    case 'n': return U'\u253C';
+    case 'o': return U'\u23BA';
+    case 'p': return U'\u23BB';
+    case 'q': return U'\u2500';
+    case 'r': return U'\u23BC';
+    case 's': return U'\u23BD';
+    case 't': return U'\u251C';
+    case 'u': return U'\u2524';
+    case 'v': return U'\u2534';
+    case 'w': return U'\u252C';
+    case 'x': return U'\u2502';
+    case 'y': return U'\u2264';
+    case 'z': return U'\u2265';
+    case '{': return U'\u03C0';
+    case '|': return U'\u2260';
+    case '}': return U'\u00A3';
+    case '~': return U'\u00B7';
+    case '0': return U'\u25AE';
+    case '+': return U'\u2192';
+    case ',': return U'\u2190';
+    case '-': return U'\u2191';
+    case '.': return U'\u2193';
+    default: return static_cast<char32_t>(static_cast<unsigned char>(c));
+  }
+}
+
 Look seenLook(char32_t glyph, int fg, int bg, bool blink) {
   const Look blank{kSpace, 0, bg, false};
   if (glyph == kSpace || glyph == kNoBreakSpace) return blank;
@@ -58,10 +97,19 @@ Look seenLook(char32_t glyph, int fg, int bg, bool blink) {
   return {glyph, fg, bg, blink};
 }
 
-Look expectedLook(const Cell& cell, BlinkPhase phase) {
+Look expectedLook(const Cell& cell, BlinkPhase phase, const GlyphSet& glyphs) {
   const bool blink = cell.fg >= 16;
   if (blink && phase == BlinkPhase::Hidden) return seenLook(kSpace, 0, cell.bg, false);
-  return seenLook(cp437ToUnicode(cell.ch), cell.fg & 15, cell.bg, blink && phase == BlinkPhase::ByTerminal);
+  const bool shownBlink = blink && phase == BlinkPhase::ByTerminal;
+  // Without a glyph of its own a steady full block is a blank of its colour, bright ones too.
+  if (!glyphs.solidBlock && cell.ch == 0xDB && !shownBlink) return seenLook(kSpace, 0, cell.fg & 15, false);
+  char32_t glyph = cp437ToUnicode(cell.ch);
+  const Glyph& sent = glyphs[cell.ch];
+  if (glyphs.charset != Charset::Utf8) {
+    const auto b = static_cast<unsigned char>(sent.text().front());
+    glyph = sent.set == Glyph::Set::Alternate ? lineDrawingGlyph(static_cast<char>(b)) : b;
+  }
+  return seenLook(glyph, cell.fg & 15, cell.bg, shownBlink);
 }
 
 std::size_t AnsiInterpreter::cursorSequence(std::string_view rest) {
@@ -117,8 +165,19 @@ void AnsiInterpreter::feed(std::string_view bytes) {
       moveByte(b);
       continue;
     }
+    if (b == 0x0E || b == 0x0F) {
+      if (profile_.glyphs.enter != "\x0e") fail("shift in or out where the profile has no such alternate set");
+      if (b == 0x0E && !g1Known_) fail("shift out before G1 is designated");
+      shifted_ = b == 0x0E;
+      continue;
+    }
     if (b == 0x1B) {
-      if (next() != '[') fail("ESC not followed by [");
+      const unsigned char introducer = next();
+      if (introducer == '(' || introducer == ')') {
+        designate(introducer, next());
+        continue;
+      }
+      if (introducer != '[') fail("ESC not followed by [");
       bool privateMode = false;
       unsigned char c = next();
       if (c == '?') {
@@ -132,6 +191,10 @@ void AnsiInterpreter::feed(std::string_view bytes) {
       continue;
     }
     if (b < 0x20 || b == 0x7F) fail("control byte " + std::to_string(b));
+    if (profile_.glyphs.charset != Charset::Utf8) {
+      eightBit(b);
+      continue;
+    }
     if (b < 0x80) {
       write(b);
       continue;
@@ -149,8 +212,32 @@ void AnsiInterpreter::feed(std::string_view bytes) {
   }
 }
 
+void AnsiInterpreter::designate(unsigned char set, unsigned char final) {
+  if (profile_.glyphs.enter.empty()) fail("character set designated where the profile has no alternate set");
+  if (set == '(' && (final == '0' || final == 'B')) {
+    g0LineDrawing_ = final == '0';
+  } else if (set == ')' && final == '0') {
+    g1LineDrawing_ = true;
+    g1Known_ = true;
+  } else {
+    fail("designation other than ESC ( 0, ESC ( B or ESC ) 0");
+  }
+}
+
+void AnsiInterpreter::eightBit(unsigned char b) {
+  const Charset charset = profile_.glyphs.charset;
+  if (b < 0x80) return write(inAlternateSet() && b != ' ' ? lineDrawingGlyph(static_cast<char>(b)) : b);
+  if (b < 0xA0) fail("C1 control byte " + std::to_string(b));
+  constexpr unsigned char kLatin9Own[] = {0xA4, 0xA6, 0xA8, 0xB4, 0xB8, 0xBC, 0xBD, 0xBE};
+  const bool latin9Own = std::find(std::begin(kLatin9Own), std::end(kLatin9Own), b) != std::end(kLatin9Own);
+  if (charset == Charset::Ascii || (charset == Charset::Latin9 && latin9Own)) {
+    fail("byte " + std::to_string(b) + " is no code page 437 glyph in this set");
+  }
+  write(b);
+}
+
 void AnsiInterpreter::write(char32_t cp) {
-  if (cp != kSpace && !unicodeToCp437(cp)) fail("glyph outside code page 437");
+  if (profile_.glyphs.charset == Charset::Utf8 && cp != kSpace && !unicodeToCp437(cp)) fail("glyph outside code page 437");
   if (!positioned_) fail("glyph before any absolute cursor position");
   if (pendingWrap_) fail("glyph behind column 80 without a move");
   cells_[row_ - 1][col_ - 1] = seenLook(cp, fg_, bg_, blink_);
@@ -277,7 +364,8 @@ void AnsiInterpreter::control(std::string_view params, char final, bool privateM
 }
 
 int AnsiInterpreter::color(const int* p, int count, int& used, bool background) const {
-  const int limit = background ? 8 : 16;
+  // Bright backgrounds only where a full block is drawn as a blank.
+  const int limit = background && profile_.glyphs.solidBlock ? 8 : 16;
   if (profile_.colorMode == ColorMode::Palette256) {
     if (count < 2 || p[0] != 5) fail("colour form other than 5;n");
     used = 2;
@@ -318,6 +406,8 @@ void AnsiInterpreter::sgr(std::string_view params) {
       fg_ = 8 + kAnsiToVga[v - 90];
     } else if (ansi && v >= 40 && v <= 47) {
       bg_ = kAnsiToVga[v - 40];
+    } else if (ansi && !profile_.glyphs.solidBlock && v >= 100 && v <= 107) {
+      bg_ = 8 + kAnsiToVga[v - 100];
     } else if (!ansi && (v == 38 || v == 48)) {
       int used = 0;
       const int c = color(p.data() + k + 1, n - k - 1, used, v == 48);
@@ -332,7 +422,7 @@ void AnsiInterpreter::sgr(std::string_view params) {
 std::string AnsiInterpreter::firstDifference(const Screen& screen, BlinkPhase phase) const {
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
-      const Look want = expectedLook(screen.at(r, c), phase);
+      const Look want = expectedLook(screen.at(r, c), phase, profile_.glyphs);
       if (at(r, c) != want) {
         return "row " + std::to_string(r) + " col " + std::to_string(c) + ": shows " + describe(at(r, c)) +
                ", the model wants " + describe(want);

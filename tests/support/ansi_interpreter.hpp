@@ -4,6 +4,8 @@
 // column 80 and on a line feed that would scroll, so a renderer test fails loudly instead of
 // matching a terminal that would have done something else. Erases fill with the pen's
 // background only where the profile says the terminal does so; elsewhere with its own.
+// Characters are read in the profile's character set, and through the VT100 line-drawing set
+// while the profile's alternate set is in.
 
 #include <array>
 #include <optional>
@@ -33,8 +35,11 @@ std::string describe(const Look& look);
 
 // The look of `glyph` written in these colours.
 Look seenLook(char32_t glyph, int fg, int bg, bool blink);
-// The look a model cell must have on the terminal, its blink drawn as `phase` says.
-Look expectedLook(const Cell& cell, BlinkPhase phase);
+// The look a model cell must have on the terminal, its blink drawn as `phase` says, in the
+// glyph set `glyphs` (the glyph a character set lacks is the nearest one the set gives).
+Look expectedLook(const Cell& cell, BlinkPhase phase, const GlyphSet& glyphs = {});
+// What the VT100 line-drawing character `c` shows.
+char32_t lineDrawingGlyph(char c);
 
 class AnsiInterpreter {
  public:
@@ -48,6 +53,8 @@ class AnsiInterpreter {
   int cursorRow() const { return row_; }
   int cursorCol() const { return col_; }
   std::optional<bool> cursorVisible() const { return visible_; }
+  // The terminal is in its line-drawing set: text sent now would not read as text.
+  bool inAlternateSet() const { return shifted_ ? g1LineDrawing_ : g0LineDrawing_; }
   // The cursor's look: the terminal's own until the profile's sequences changed it.
   bool cursorUnderlined() const { return underlined_; }
   const std::string& cursorColor() const { return cursorColor_; }  // "#RRGGBB", "" for its own
@@ -60,6 +67,8 @@ class AnsiInterpreter {
   void moveByte(unsigned char b);
   void erase(int fromRow, int fromCol, int toRow, int toCol);
   void control(std::string_view params, char final, bool privateMode);
+  void designate(unsigned char set, unsigned char final);
+  void eightBit(unsigned char b);
   void sgr(std::string_view params);
   int color(const int* p, int count, int& used, bool background) const;
   void write(char32_t cp);
@@ -75,6 +84,10 @@ class AnsiInterpreter {
   int fg_ = -1;
   int bg_ = -1;
   bool blink_ = false;
+  bool g0LineDrawing_ = false;
+  bool g1LineDrawing_ = false;
+  bool g1Known_ = false;
+  bool shifted_ = false;  // SO: G1 is in use
   std::optional<bool> visible_;
   bool underlined_ = false;
   std::string cursorColor_;

@@ -58,14 +58,20 @@ class FakeTerminal : public Terminal {
 
   void write(std::string_view bytes) override;
   std::string read(std::optional<Duration> timeout) override;
-  TerminalSize size() override { return size_; }
+  TerminalSize size() override {
+    ++sizeQueries;
+    return size_;
+  }
   bool takeRedrawRequest() override;
   void suspend() override { ++suspends; }
+  void setRestoreBytes(std::string_view bytes) override { restoreBytes = bytes; }
 
   std::string output;                // every byte written
   int writes = 0;                    // write calls
   int reads = 0;                     // read calls: each is one wake of the program
   int suspends = 0;
+  int sizeQueries = 0;               // size calls: each is an ioctl on a real terminal
+  std::string restoreBytes;          // what the console asked every way out to send, set last
   Duration horizon = std::chrono::minutes(30);  // an animated screen left alone ends here
 
  private:
