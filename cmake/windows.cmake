@@ -5,7 +5,6 @@ list(FILTER windows_sources EXCLUDE REGEX "/windows_main\\.cpp$")
 add_library(ruk_windows STATIC ${windows_sources})
 target_include_directories(ruk_windows PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(ruk_windows PUBLIC ruk_console)
-target_link_libraries(ruk_records PUBLIC ruk_windows)  # the winners store
 
 add_executable(ruk ${CMAKE_SOURCE_DIR}/src/windows/windows_main.cpp)
 target_link_libraries(ruk PRIVATE ruk_game ruk_cli ruk_windows)
@@ -26,15 +25,13 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${RUK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# Tests of what only POSIX has: the terminal, the terminal's description from TERM and its
-# terminfo files, the data folder and the winners file's POSIX store. The test command prints the list.
-set(left_out_files
-    ${CMAKE_SOURCE_DIR}/tests/console/posix_terminal_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/console/terminal_profile_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/console/cursor_style_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/console/terminfo_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/records/data_folder_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/records/winners_file_test.cpp)
+# Tests of what only POSIX has: tests/posix (the terminal, the terminfo file search, the data
+# folder, the winners file's POSIX store), and the two that find the terminal's description
+# from TERM in terminfo files. The test command prints the list.
+file(GLOB left_out_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/posix/*.cpp)
+list(APPEND left_out_files
+     ${CMAKE_SOURCE_DIR}/tests/console/terminal_profile_test.cpp
+     ${CMAKE_SOURCE_DIR}/tests/console/cursor_style_test.cpp)
 set(left_out_text "")
 foreach(f ${left_out_files})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
@@ -45,7 +42,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/left-out.txt "${left_out_text}")
 file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(ruk_test_support STATIC ${support_sources})
 target_include_directories(ruk_test_support PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(ruk_test_support PUBLIC ruk_game gtest)
+target_link_libraries(ruk_test_support PUBLIC ruk_game ruk_windows gtest)
 
 foreach(layer console frontend match records windows)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)

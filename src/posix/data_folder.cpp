@@ -12,9 +12,9 @@
 #include <memory>
 #include <system_error>
 
+#include "posix/fd.hpp"
+#include "posix/new_file.hpp"
 #include "posix/program_path.hpp"
-#include "records/fd.hpp"
-#include "records/new_file.hpp"
 
 #ifndef RUK_SUPPLIED_FROM_PROGRAM
 #define RUK_SUPPLIED_FROM_PROGRAM "../share/ruk/supplied-winners.vek"

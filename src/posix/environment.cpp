@@ -9,11 +9,6 @@ extern char** environ;
 
 namespace ruk {
 
-const std::string* lookup(const Environment& env, std::string_view name) {
-  const auto it = env.find(name);
-  return it == env.end() ? nullptr : &it->second;
-}
-
 Environment processEnvironment() {
   Environment env;
   for (char** var = environ; var && *var; ++var) {

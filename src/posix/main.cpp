@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cli/options.hpp"
-#include "console/posix_terminal.hpp"
+#include "posix/posix_terminal.hpp"
 #include "console/terminal_profile.hpp"
 #include "console/terminal_query.hpp"
 #include "scene_loop.hpp"

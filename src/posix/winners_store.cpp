@@ -1,13 +1,16 @@
-#include "records/winners_file.hpp"
+// The winners file on POSIX systems: read as the reader asks for it, watching the keyboard; a
+// lock on its folder; a save through a new file renamed over the old one, or rewritten in place
+// where only the file may be written; links followed only as the kernel's protected-symlinks
+// rule would.
 
-#ifndef _WIN32
+#include "posix/winners_store.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -21,19 +24,18 @@
 #include <string>
 #include <system_error>
 
+#include "console/console.hpp"
 #include "console/failure.hpp"
-#include "records/fd.hpp"
-#include "records/new_file.hpp"
+#include "posix/fd.hpp"
+#include "posix/new_file.hpp"
+#include "records/winners_file.hpp"
 
 namespace ruk {
 
 namespace {
 
-constexpr char kCtrlZ = '\x1A';
-constexpr char kQuote = '"';
-constexpr char kApostrophe = '\'';
-constexpr char kTab = '\t';
-constexpr std::string_view kLineEnd = "\r\n";
+using namespace winners_report;
+
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kAnyWriteBit = 0222;
@@ -41,174 +43,12 @@ constexpr size_t kReadChunkBytes = 4096;
 // How often a load looks at the keyboard and the signals: Ctrl+C acts well within a blink, and
 // one look (a poll with no wait) is cheap beside the chunks read meanwhile.
 constexpr Duration kLoadInputEvery = std::chrono::milliseconds(20);
-// A name is typed in at most 255 characters; an item far longer is a damaged or planted file, and
-// keeping it whole would let one file take all memory. Its bytes beyond this are dropped, as NUL
-// bytes are, so every item after it is read as ever.
-constexpr size_t kMaxItemBytes = 64 * 1024;
 // An in-place rewrite keeps the old file this far to put it back: ten items at their bound and
 // more. Of a longer (damaged or planted) file, the bytes past it that a cut took return as NULs,
 // which the reader drops.
 constexpr size_t kMaxKeptOldBytes = 1024 * 1024;
 constexpr int kMaxLinkHops = 40;  // as many links as the kernel follows in one path
-// A game holds the lock for a few milliseconds; one that holds it this long has hung.
-constexpr Duration kLockPatience = std::chrono::seconds(10);
-constexpr Duration kLockRetry = std::chrono::milliseconds(20);
 
-constexpr const char* kFileNotFound = "File not found";
-constexpr const char* kPastEnd = "Input past end of file";
-constexpr const char* kAccessError = "Path/File access error";
-constexpr const char* kPermissionDenied = "Permission denied";
-constexpr const char* kTooManyFiles = "Too many files";
-constexpr const char* kDiskFull = "Disk full";
-
-// ---- Reading items ----
-
-// The file's bytes as the reader asks for them, so a load reads only as far as its ten items.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Replaces `chunk` with the next bytes; false, with `chunk` empty, at the end.
-  virtual bool next(std::string& chunk) = 0;
-};
-
-class WholeBytes : public ByteSource {
- public:
-  explicit WholeBytes(std::string_view bytes) : bytes_(bytes) {}
-  bool next(std::string& chunk) override {
-    chunk.assign(bytes_);
-    bytes_ = {};
-    return !chunk.empty();
-  }
-
- private:
-  std::string_view bytes_;
-};
-
-class ItemReader {
- public:
-  explicit ItemReader(ByteSource& source) : source_(source) {}
-
-  std::string next() {
-    skipSpaces();
-    if (atEnd()) throw Failure(kPastEnd, winners_location::kParse);
-    if (peek() == kQuote) {
-      ++pos_;
-      return quoted();
-    }
-    return unquoted();
-  }
-
- private:
-  // Takes the next chunk once the one in hand is used up. Ctrl-Z ends the file: nothing after
-  // it is read.
-  bool atEnd() {
-    while (pos_ >= bytes_.size()) {
-      if (ended_) return true;
-      pos_ = 0;
-      ended_ = !source_.next(bytes_);
-      if (const size_t ctrlZ = bytes_.find(kCtrlZ); ctrlZ != std::string::npos) {
-        bytes_.resize(ctrlZ);
-        ended_ = true;
-      }
-    }
-    return false;
-  }
-  char peek() const { return bytes_[pos_]; }
-
-  void skipSpaces() {
-    while (!atEnd() && peek() == ' ') ++pos_;
-  }
-
-  // A carriage return takes the line feed directly after it along.
-  void consumeCarriageReturn() {
-    ++pos_;
-    if (!atEnd() && peek() == '\n') ++pos_;
-  }
-
-  std::string quoted() {
-    std::string item;
-    while (!atEnd() && peek() != kQuote) {
-      const char c = bytes_[pos_++];
-      if (c != '\0' && item.size() < kMaxItemBytes) item += c;
-    }
-    if (!atEnd()) ++pos_;  // the closing quote
-    skipSpaces();
-    if (!atEnd() && peek() == ',') {
-      ++pos_;
-    } else if (!atEnd() && peek() == '\r') {
-      consumeCarriageReturn();
-    }
-    return item;
-  }
-
-  std::string unquoted() {
-    std::string item;
-    bool afterDroppedLineFeed = false;
-    while (!atEnd()) {
-      const char c = peek();
-      if (c == ',') {
-        ++pos_;
-        break;
-      }
-      if (c == '\r' && !afterDroppedLineFeed) {
-        consumeCarriageReturn();
-        break;
-      }
-      ++pos_;
-      afterDroppedLineFeed = c == '\n';
-      // Leading blanks and tabs go at once, so they never count against the bound.
-      const bool leading = item.empty() && (c == ' ' || c == '\t');
-      if (c != '\0' && c != '\n' && c != '\r' && !leading && item.size() < kMaxItemBytes) item += c;
-    }
-    const size_t last = item.find_last_not_of(' ');
-    if (last == std::string::npos) return {};
-    return item.substr(0, last + 1);
-  }
-
-  ByteSource& source_;
-  std::string bytes_;  // the chunk in hand
-  size_t pos_ = 0;
-  bool ended_ = false;
-};
-
-Winners readItems(ByteSource& source) {
-  ItemReader reader(source);
-  Winners winners;
-  for (std::string& entry : winners) entry = reader.next();
-  return winners;
-}
-
-// ---- Writing entries ----
-
-bool readsBackPlain(std::string_view name) {
-  if (name.empty()) return true;
-  if (name.find_first_of(",\r\n") != std::string_view::npos) return false;
-  const char first = name.front();
-  return first != ' ' && first != kTab && first != kQuote && name.back() != ' ';
-}
-
-// The reader strips a leading tab from an unquoted item, so a tab in front saves a name that
-// begins with a double quote from being read as a quoted item.
-bool readsBackTabLed(std::string_view name) {
-  return !name.empty() && name.front() == kQuote &&
-         name.find_first_of(",\r\n") == std::string_view::npos && name.back() != ' ';
-}
-
-std::string entryBytes(std::string_view name) {
-  std::string kept;
-  for (const char c : name) {
-    if (c != '\0' && c != kCtrlZ) kept += c;  // the reader drops or stops at these in any form
-  }
-  if (readsBackPlain(kept)) return kept;
-  if (readsBackTabLed(kept)) return kTab + kept;
-  // Quoted items have no escape for a quote; an apostrophe keeps the name readable.
-  for (char& c : kept) {
-    if (c == kQuote) c = kApostrophe;
-  }
-  return kQuote + kept + kQuote;
-}
-
-#ifndef _WIN32
 // ---- Files ----
 
 // The report for a failed call: the access and busy errors are named alike on load and save;
@@ -250,7 +90,8 @@ std::string directoryOf(const std::string& path) {
 // stands after a closing quote as a run would), so a file of a terabyte of holes ends at once.
 class FileBytes : public ByteSource {
  public:
-  FileBytes(int fd, Console& console) : fd_(fd), console_(console), lastLook_(console.now()) {}
+  FileBytes(std::unique_ptr<Fd> file, Console& console)
+      : file_(std::move(file)), fd_(file_->get()), console_(console), lastLook_(console.now()) {}
 
   bool next(std::string& chunk) override {
     lookAtInput();
@@ -320,6 +161,7 @@ class FileBytes : public ByteSource {
 #endif
   }
 
+  std::unique_ptr<Fd> file_;
   int fd_;
   Console& console_;
   Duration lastLook_;
@@ -331,14 +173,14 @@ class FileBytes : public ByteSource {
 #endif
 };
 
-Winners readWinnersFile(const std::string& path, Console& console) {
-  // Non-blocking open, so a FIFO of that name cannot hang the game before it is refused.
+// Opened non-blocking, so a FIFO of that name cannot hang the game before it is refused.
+std::unique_ptr<ByteSource> openWinnersFile(const std::string& path, Console& console) {
   const int fd = winnersFileCalls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) {
     const int err = errno;
     throw Failure(loadMessage(err), winners_location::kLoadOpen);
   }
-  Fd file(fd);
+  auto file = std::make_unique<Fd>(fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int err = errno;
@@ -346,8 +188,7 @@ Winners readWinnersFile(const std::string& path, Console& console) {
   }
   // A directory, FIFO or device is no winners file (and /dev/zero would never end).
   if (!S_ISREG(info.st_mode)) throw Failure(kAccessError, winners_location::kLoadOpen);
-  FileBytes bytes(fd, console);
-  return readItems(bytes);
+  return std::make_unique<FileBytes>(std::move(file), console);
 }
 
 // ---- Where the save goes ----
@@ -412,42 +253,38 @@ TargetInfo checkTarget(const std::string& target) {
 // folder the winners file lives in: every game that writes the file shares that folder, nobody
 // can plant it or switch it off, and no lock file is made or left behind. (The save renames a
 // new file over the old one, so a lock on the file itself would stay on the replaced file.)
-class WinnersLock {
+class FolderLock : public WinnersStore::Lock {
  public:
-  WinnersLock(const std::string& folder, Console& console) {
-    const WinnersFileCalls& calls = winnersFileCalls();
-    const int fd = calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0);
-    if (fd < 0) {
-      const int err = errno;
-      throw Failure(openMessage(err), winners_location::kLock);
-    }
-    fd_ = std::make_unique<Fd>(fd);
-    // The wait watches the keyboard and the signals, so Ctrl+C or a SIGTERM ends it at once;
-    // a holder that never lets go ends it after a while as a sharing violation.
-    const Duration giveUp = console.now() + kLockPatience;
-    while (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      if (err == EINTR) continue;
-      // No lock to be had here at all: saving unlocked could lose another game's winner.
-      if (err != EWOULDBLOCK || console.now() >= giveUp) throw Failure(kPermissionDenied, winners_location::kLock);
-      console.idleUntil(std::min(console.now() + kLockRetry, giveUp));
-    }
-  }
-  WinnersLock(const WinnersLock&) = delete;
-  WinnersLock& operator=(const WinnersLock&) = delete;
-  // Given back by name before the folder closes, so that a lock which is not the folder's own
-  // (the browser's, in a web page) is given back too, on a failure as well.
-  ~WinnersLock() { (void)winnersFileCalls().flock(fd_->get(), LOCK_UN); }
+  explicit FolderLock(std::unique_ptr<Fd> folder) : folder_(std::move(folder)) {}
+  // Given back by name before the folder closes, so a failure gives it back too.
+  ~FolderLock() override { (void)winnersFileCalls().flock(folder_->get(), LOCK_UN); }
 
  private:
-  // A folder that is gone or cannot be read: reported as its file would be.
-  static const char* openMessage(int err) {
-    if (err == EMFILE || err == ENFILE) return kTooManyFiles;
-    return messageFor(err, err == ENOENT || err == ENOTDIR ? kFileNotFound : kAccessError);
-  }
-
-  std::unique_ptr<Fd> fd_;  // closing it drops the lock too
+  std::unique_ptr<Fd> folder_;  // closing it drops the lock too
 };
+
+// A folder that is gone or cannot be read: reported as its file would be.
+const char* folderMessage(int err) {
+  if (err == EMFILE || err == ENFILE) return kTooManyFiles;
+  return messageFor(err, err == ENOENT || err == ENOTDIR ? kFileNotFound : kAccessError);
+}
+
+std::unique_ptr<WinnersStore::Lock> tryFolderLock(const std::string& folder) {
+  const WinnersFileCalls& calls = winnersFileCalls();
+  const int fd = calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0) {
+    const int err = errno;
+    throw Failure(folderMessage(err), winners_location::kLock);
+  }
+  auto dir = std::make_unique<Fd>(fd);
+  for (;;) {
+    if (calls.flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<FolderLock>(std::move(dir));
+    const int err = errno;
+    if (err == EWOULDBLOCK) return nullptr;
+    // No lock to be had here at all: saving unlocked could lose another game's winner.
+    if (err != EINTR) throw Failure(kPermissionDenied, winners_location::kLock);
+  }
+}
 
 // ---- Temporary files ----
 
@@ -562,8 +399,7 @@ void rewriteInPlace(const std::string& target, std::string_view bytes) {
 
 // ---- Saving under the lock ----
 
-void saveLocked(const Game& game, const std::string& target) {
-  const std::string bytes = formatWinners(game.winners);
+void saveLocked(const std::string& target, std::string_view bytes) {
   const TargetInfo info = checkTarget(target);
   removeStaleTempFiles(target);
   const std::unique_ptr<NewFile> temp = createTemp(target, info);
@@ -587,43 +423,23 @@ int syncToDisk(int fd) {
 #endif
   return ::fsync(fd);
 }
-#endif
 
 }  // namespace
 
-// ---- Public operations ----
-
-Winners parseWinners(std::string_view bytes) {
-  WholeBytes source(bytes);
-  return readItems(source);
-}
-
-std::string formatWinners(const Winners& winners) {
-  std::string bytes;
-  for (const std::string& name : winners) {
-    bytes += entryBytes(name);
-    bytes += kLineEnd;
+// The lock is taken on the folder the winners file lives in: every game that writes the file
+// shares that folder, nobody can plant it or switch it off, and no lock file is made or left
+// behind. (The save renames a new file over the old one, so a lock on the file itself would
+// stay on the replaced file.)
+class PosixWinnersStore : public WinnersStore {
+ public:
+  std::unique_ptr<ByteSource> open(const std::string& path, Console& console) override {
+    return openWinnersFile(path, console);
   }
-  return bytes;
-}
-
-#ifndef _WIN32
-void loadWinners(Game& game) { game.winners = readWinnersFile(game.winnersPath, game.console); }
-
-void saveWinners(Game& game) {
-  const std::string target = saveTarget(game.winnersPath);
-  const WinnersLock lock(directoryOf(target), game.console);
-  saveLocked(game, target);
-}
-
-void recordWinner(Game& game, std::string_view name) {
-  const std::string target = saveTarget(game.winnersPath);
-  const WinnersLock lock(directoryOf(target), game.console);
-  loadWinners(game);
-  for (size_t i = game.winners.size() - 1; i > 0; --i) game.winners[i] = game.winners[i - 1];
-  game.winners[0] = name;
-  saveLocked(game, target);
-}
+  std::unique_ptr<Lock> tryLock(const std::string& path) override {
+    return tryFolderLock(directoryOf(saveTarget(path)));
+  }
+  void replace(const std::string& path, std::string_view bytes) override { saveLocked(saveTarget(path), bytes); }
+};
 
 WinnersFileCalls realWinnersFileCalls() {
   return {openFile, ::read, ::write, syncToDisk, ::rename, ::access, ::flock, ::lseek, ::ftruncate};
@@ -633,6 +449,10 @@ WinnersFileCalls& winnersFileCalls() {
   static WinnersFileCalls calls = realWinnersFileCalls();
   return calls;
 }
-#endif
+
+WinnersStore& winnersStore() {
+  static PosixWinnersStore store;
+  return store;
+}
 
 }  // namespace ruk

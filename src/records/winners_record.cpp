@@ -1,4 +1,4 @@
-// Loading, saving and recording winners over this platform's store.
+// Loading, saving and recording winners over this platform's store: the steps every platform shares.
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +14,6 @@ namespace {
 // A game holds the lock for a few milliseconds; one that holds it this long has hung.
 constexpr Duration kLockPatience = std::chrono::seconds(10);
 constexpr Duration kLockRetry = std::chrono::milliseconds(20);
-// Ten names at their bound and more; a longer file is damaged or planted.
-constexpr std::size_t kMaxReadBytes = 4 * 1024 * 1024;
 
 // The wait watches the keyboard, so Ctrl+C ends it at once; a holder that never lets go ends it
 // after a while as a sharing violation.
@@ -28,17 +26,9 @@ std::unique_ptr<WinnersStore::Lock> waitForLock(const std::string& path, Console
   }
 }
 
-Winners readWinnersFile(const std::string& path) {
-  const std::unique_ptr<ByteSource> source = winnersStore().open(path);
-  std::string bytes;
-  std::string chunk;
-  while (bytes.size() < kMaxReadBytes && source->next(chunk)) bytes += chunk;
-  return parseWinners(bytes);
-}
-
 }  // namespace
 
-void loadWinners(Game& game) { game.winners = readWinnersFile(game.winnersPath); }
+void loadWinners(Game& game) { game.winners = readWinners(*winnersStore().open(game.winnersPath, game.console)); }
 
 void saveWinners(Game& game) {
   const auto lock = waitForLock(game.winnersPath, game.console);

@@ -8,6 +8,8 @@
 
 namespace ruk {
 
+class Console;
+
 // The reports of the winners file's failures.
 namespace winners_report {
 inline constexpr const char* kFileNotFound = "File not found";
@@ -35,8 +37,9 @@ class WinnersStore {
   };
 
   virtual ~WinnersStore() = default;
-  // The file at `path`, opened for reading. Throws Failure.
-  virtual std::unique_ptr<ByteSource> open(const std::string& path) = 0;
+  // The file at `path`, opened for reading; a long read keeps taking the keys `console` is
+  // sent, so Ctrl+C acts at once. Throws Failure.
+  virtual std::unique_ptr<ByteSource> open(const std::string& path, Console& console) = 0;
   // One try at the lock that every game writing `path` shares: null while another game holds
   // it. Throws Failure when there is no such lock to be had at all.
   virtual std::unique_ptr<Lock> tryLock(const std::string& path) = 0;

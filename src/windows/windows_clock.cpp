@@ -1,14 +1,10 @@
-// The clock on Windows: the steady clock, and the local time of day from the system.
+// The time of day on Windows.
 
 #include <windows.h>
 
 #include "console/clock.hpp"
 
 namespace ruk {
-
-Duration SystemClock::now() {
-  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
-}
 
 double SystemClock::secondsSinceMidnight() {
   SYSTEMTIME local{};

@@ -176,7 +176,7 @@ void writeNewFile(const std::wstring& target, std::string_view bytes, DWORD move
 
 class WindowsWinnersStore : public WinnersStore {
  public:
-  std::unique_ptr<ByteSource> open(const std::string& path) override {
+  std::unique_ptr<ByteSource> open(const std::string& path, Console&) override {
     // Others may read it meanwhile, and a save may put a new file in its place.
     HANDLE file = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

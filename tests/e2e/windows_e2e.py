@@ -75,6 +75,13 @@ def animated_rows(screen):
     return range(16, 22) if turn or victory else range(0)
 
 
+def random_rows(screen):
+    """Rows drawn at random: the title card stands on what the dissolve left of the screen before."""
+    if screen[9][9:45] == "TO THE GAME OF THE GAME OF THE GAME!":
+        return [r for r in range(e.ROWS) if r != 9]
+    return []
+
+
 def masked(look_rows, rows):
     return [None if r in rows else row for r, row in enumerate(look_rows)]
 
@@ -142,7 +149,8 @@ class Twin:
     def same(self, what):
         deadline = time.monotonic() + SAME_SECONDS
         while True:
-            skip = animated_rows(self.linux.screen())
+            screen = self.linux.screen()
+            skip = list(animated_rows(screen)) + random_rows(screen)
             a = masked(look(self.linux.cells(), False), skip)
             b = masked(look(self.windows.cells(), False), skip)
             if a == b:
@@ -199,8 +207,9 @@ def case_match():
         t.keys("Enter")
         # The farewell's lines are drawn at random: each build shows its own.
         for p in t.panes:
-            p.wait_for(lambda s: any(line and line in "\n".join(s) for line in e.FAREWELL_LINES), "a farewell")
             check(p.wait_exit(e.SCENE_SECONDS) == 0, "exit status after the match")
+            shown = "\n".join(p.screen())
+            check(any(line and line in shown for line in e.FAREWELL_LINES), "no farewell line stands:\n" + shown)
             p.check_restored()
 
 
@@ -277,18 +286,35 @@ def case_console_restored():
         check_states(p.dir)
 
 
-class WineConsole:
-    """wineconsole as the emulator x11.Running starts: the game in a console window of wine's own."""
-    name = "wineconsole"
-    files = {}
+class WineConsoleWindow:
+    """The game in a console window of wine's own (wineconsole), on an X display: its keys typed
+    with xdotool, its pixels read from screenshots. wineconsole hands the window to wine's
+    console host and returns at once, so the window, not the process, says the game runs."""
 
-    def __init__(self):
-        self.env = wine_env()
+    def __init__(self, display, command, cwd):
+        self.display = display
+        env = dict(display.env(), **wine_env())
+        # A wine server left from games in a terminal has its desktop on no display: the window
+        # would never show. It ends a few seconds after its last program.
+        subprocess.run(["wineserver", "-w"], env=env, timeout=30, check=False)
+        self.proc = subprocess.Popen(["wine", "wineconsole"] + command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        wins = x11.wait_until(lambda: [w for w in display.top_windows() if w[3] > 100 and w[4] > 100],
+                              "the wineconsole window", 30, poll=0.1)
+        self.window = max(wins, key=lambda w: w[3] * w[4])
+        w, x, y, width, height = self.window
+        display.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
+        display.xdotool("windowfocus", str(w))
 
-    def argv(self, command):
-        # wineconsole hands the window to wine's console host and returns; the wine server
-        # stays until the last program of the prefix ends.
-        return ["sh", "-c", 'wine wineconsole "$@" && exec wineserver -w', "sh"] + command
+    def shot(self):
+        _, x, y, width, height = self.window
+        return self.display.screenshot_ppm((width, height, x, y))
+
+    def key(self, *names):
+        self.display.xdotool("key", "--delay", "30", *names)
+
+    def type(self, text):
+        self.display.xdotool("type", "--delay", "40", text)
 
 
 # VGA red and white as the screenshot shows them where the game could set the colour table.
@@ -313,50 +339,57 @@ def case_wineconsole():
     shutil.copyfile(A.fixture, os.path.join(folder, "ruk.vek"))
     try:
         with x11.Display() as d:
-            with x11.Running(d, WineConsole(), ["cmd", "/c", game_between_states(folder)], cwd=folder) as w:
-                x, y, width, height = w.geometry()
-                shot = lambda: d.screenshot_ppm((width, height, x, y))
-                x11.wait_until(lambda: WHITE in colours_in(shot()), "the title in white")
-                w.key("x")
-                time.sleep(1.0)
-                w.key("Return")  # the first entry: a match
-                time.sleep(3.0)
-                w.key("x")
-                for name in ("A", "B"):
-                    time.sleep(1.5)
-                    w.type(name)
-                    w.key("Return")
-                    time.sleep(1.0)
-                    w.key("x")
-                time.sleep(1.0)
-                w.key("x")
-                time.sleep(3.0)
-                w.key("x")
-                time.sleep(3.0)
-                # wine 8 takes the colour table from SetConsoleScreenBufferInfoEx yet keeps its own,
-                # so the status row's red is VGA red, or the table's own red where it is kept.
-                with open(os.path.join(folder, "before.txt")) as f:
-                    own_red = table_entry(f.read(), 4)
-                found = x11.wait_until(lambda: colours_in(shot()) & {RED, own_red}, "the status row's red")
-                if RED not in found:
-                    print("   note: wine kept its own colour table: red is #%02X%02X%02X, not VGA red" % own_red)
-                w.type("5")
-                # The chosen row's blocks blink: drawn by the game, so some frames show them and
-                # some do not. Counted by the pixels of their colour.
-                counts = set()
-                deadline = time.monotonic() + 6
-                while time.monotonic() < deadline and len(counts) < 2:
-                    counts.add(len(colours_in(shot())))
-                    time.sleep(0.1)
-                check(len(counts) >= 2, "the take dialog's row never blinked")
-                w.key("Escape")
-                time.sleep(2.0)
-                w.key("ctrl+c")
+            if not shutil.which("xdotool"):
+                raise x11.XError("xdotool is not installed")
+            try:
+                w = WineConsoleWindow(d, ["cmd", "/c", game_between_states(folder)], folder)
+            except TimeoutError as err:
+                raise x11.XError(str(err))
+            shot = w.shot
+            x11.wait_until(lambda: WHITE in colours_in(shot()), "the title in white")
+            w.key("x")
+            time.sleep(1.0)
+            w.key("Return")  # the first entry: a match
+            time.sleep(3.0)
+            w.key("x")
+            for name in ("A", "B"):
+                time.sleep(1.5)
+                w.type(name)
+                w.key("Return")
                 time.sleep(1.0)
                 w.key("x")
-                x11.wait_until(lambda: os.path.exists(os.path.join(folder, "after.txt")), "the game's end", 20)
-                time.sleep(0.5)
-                check_states(folder)
+            time.sleep(1.0)
+            w.key("x")
+            time.sleep(3.0)
+            w.key("x")
+            time.sleep(3.0)
+            # wine 8 takes the colour table from SetConsoleScreenBufferInfoEx yet keeps its own,
+            # so the status row's red is VGA red, or the table's own red where it is kept.
+            with open(os.path.join(folder, "before.txt")) as f:
+                own_red = table_entry(f.read(), 4)
+            found = x11.wait_until(lambda: colours_in(shot()) & {RED, own_red}, "the status row's red")
+            if RED not in found:
+                print("   note: wine kept its own colour table: red is #%02X%02X%02X, not VGA red" % own_red)
+            w.type("5")
+            # The chosen row's blocks blink, drawn by the game: counted by the pixels of their
+            # colour (13, light magenta), the pyramid shows more of them, then fewer, then more.
+            with open(os.path.join(folder, "before.txt")) as f:
+                magenta = {table_entry(f.read(), 13), (0xFF, 0x55, 0xFF)}
+            counts = set()
+            deadline = time.monotonic() + 6
+            while time.monotonic() < deadline and len(counts) < 2:
+                width, height, data = shot()
+                counts.add(sum(tuple(data[i:i + 3]) in magenta for i in range(0, width * height * 3, 3)))
+                time.sleep(0.1)
+            check(len(counts) >= 2, "the take dialog's row never blinked (%s)" % counts)
+            w.key("Escape")
+            time.sleep(2.0)
+            w.key("ctrl+c")
+            time.sleep(1.0)
+            w.key("x")
+            x11.wait_until(lambda: os.path.exists(os.path.join(folder, "after.txt")), "the game's end", 20)
+            time.sleep(0.5)
+            check_states(folder)
     except x11.XError as err:
         print("skipped wineconsole: %s" % err)
         return SKIPPED

@@ -16,6 +16,7 @@
 #include "records/winners_dir.hpp"
 #include "records/winners_file.hpp"
 #include "records/winners_store.hpp"
+#include "support/harness.hpp"
 #include "windows/wide.hpp"
 
 namespace ruk {
@@ -24,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string readAll(WinnersStore& store, const std::string& path) {
-  const auto source = store.open(path);
+  test::Harness h;
+  const auto source = store.open(path, h.console);
   std::string bytes;
   std::string chunk;
   while (source->next(chunk)) bytes += chunk;
@@ -67,9 +69,10 @@ TEST(WindowsWinnersStore, WideCharacterPathsWork) {
 TEST(WindowsWinnersStore, FailuresAreReportedAsTheGameNamesThem) {
   const test::WinnersDir dir;
   WinnersStore& store = winnersStore();
-  EXPECT_EQ(failureOf([&] { store.open(dir.path()); }), "File not found");
+  test::Harness h;
+  EXPECT_EQ(failureOf([&] { store.open(dir.path(), h.console); }), "File not found");
   const std::string folder = fs::path(dir.path()).parent_path().string();
-  EXPECT_EQ(failureOf([&] { store.open(folder); }), "Path/File access error");
+  EXPECT_EQ(failureOf([&] { store.open(folder, h.console); }), "Path/File access error");
   dir.writeBytes("old\r\n");
   SetFileAttributesW(fs::path(dir.path()).c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(failureOf([&] { store.replace(dir.path(), "new\r\n"); }), "Path/File access error");
