@@ -4,9 +4,9 @@
 // and of the value rules gives, and so are the beeps. The first byte of an input picks which
 // of the two it is (even: any bytes, odd: editing keys), so each run does one of them.
 //
-// The window is too small until the lines are read, so only the last frame is drawn and
-// checked: the frames between are the renderer's, whose own tests check them, and drawing each
-// would spend nearly all the time there instead of on the editor.
+// Every frame is drawn (a window too small to draw in would drop the keys typed meanwhile),
+// but only what reached the terminal is checked, once at the end: the frames themselves are
+// the renderer's, whose own tests check them.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
@@ -81,12 +81,9 @@ void checkCursor(const ruk::Console& console) {
   if (s.row() < 1 || s.row() > ruk::kRows || s.col() < 1 || s.col() > ruk::kCols + 1) std::abort();
 }
 
-// A console whose frames stay undrawn until drawLast.
 struct Rig {
-  Rig() { term.resize(ruk::kCols - 1, ruk::kRows); }
   // Draws the screen as it stands and checks everything that reached the terminal.
   void drawLast() {
-    term.resize(ruk::kCols, ruk::kRows);
     console.present();
     checkOutput(term.output);
   }

@@ -31,7 +31,8 @@ static_assert(kLowAscii.size() == 32 && kHighAscii.size() == 128);
 
 // The line-drawing characters (by their VT100 names, as acsc lists them) that come nearest to
 // a glyph, best first. Double and mixed lines become single ones; the half blocks the top and
-// bottom scan lines. The full block has none: drawn as a blank in its colour, it is exact.
+// bottom scan lines. The full block has none: drawn as a blank in its colour it is exact,
+// where the line-drawing set's block differs by terminal.
 struct AlternateChoice {
   std::uint8_t byte;
   std::string_view acs;
@@ -40,7 +41,7 @@ constexpr std::string_view kBoxAcs = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
 constexpr AlternateChoice kAlternates[] = {
     {0x04, "`"}, {0x07, "~"}, {0x18, "-"}, {0x19, "."}, {0x1A, "+"}, {0x1B, ","}, {0x1C, "m"},
     {0x9C, "}"}, {0xB0, "ha"}, {0xB1, "a"}, {0xB2, "a"}, {0xDC, "s"}, {0xDF, "o"}, {0xE3, "{"},
-    {0xF1, "g"}, {0xF2, "z"}, {0xF3, "y"}, {0xF8, "f"}, {0xF9, "~"}, {0xFA, "~"}, {0xFE, "0`"},
+    {0xF1, "g"}, {0xF2, "z"}, {0xF3, "y"}, {0xF8, "f"}, {0xF9, "~"}, {0xFA, "~"}, {0xFE, "`"},
 };
 
 // Characters of the 8-bit sets that stand in for a glyph they lack.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/cp437.hpp"
+#include "console/screen_placement.hpp"
 
 namespace ruk {
 
@@ -73,11 +74,7 @@ Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
 
 BlinkPhase Console::blinkPhase() {
   if (finished_) return BlinkPhase::ByTerminal;
-  if (blinkCheckedAt_ != screen_.version()) {
-    blinks_ = showsBlink(screen_);
-    blinkCheckedAt_ = screen_.version();
-  }
-  if (!blinks_) {
+  if (!renderer_.showsBlink(screen_)) {
     blinkSince_.reset();
     return BlinkPhase::Shown;
   }
@@ -100,27 +97,34 @@ void Console::forgetTerminal() {
   presented_.reset();
 }
 
-void Console::present() {
+void Console::takeWindowChange() {
   if (terminal_.takeRedrawRequest() || !windowSize_) {
     forgetTerminal();
     tooSmallShown_ = false;
     // Asked at start and after each resize or resume only: its answer changes with nothing else.
     windowSize_ = terminal_.size();
   }
+}
+
+void Console::present() {
+  takeWindowChange();
   const TerminalSize size = *windowSize_;
-  if (size.cols < kCols || size.rows < kRows) {
+  const bool row25Shows = rowShows(screen_, kRows);
+  const std::optional<ScreenPlacement> placement = placeScreen(size, row25Shows);
+  placement_ = placement;
+  if (!placement) {
     // Keep the game's state and say so plainly; the full screen comes back once it fits.
     blinkSince_.reset();  // nothing of the game shows: nothing to wake for
     if (!tooSmallShown_) {
-      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25lRUK needs a window of at least 80\xc3\x97" "25; this one is " +
-                      std::to_string(size.cols) + "\xc3\x97" + std::to_string(size.rows) +
-                      ". Enlarge it to go on.");
+      const std::string request = enlargeRequest(size, row25Shows ? kRows : kWindowRows);
+      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + plainText(profile_.glyphs.charset, request));
       tooSmallShown_ = true;
       forgetTerminal();
     }
     return;
   }
   tooSmallShown_ = false;
+  renderer_.setPlacement(*placement);
   CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
   if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
   const BlinkPhase phase = blinkPhase();
@@ -134,8 +138,8 @@ void Console::present() {
   }
   const std::string bytes = renderer_.present(screen_, cursor, phase);
   // What a way out must put back grows before the change goes out and shrinks after it, so a
-  // signal in between never leaves the game's cursor standing.
-  // Presents end in the ordinary character set, but one cut short by a signal may not.
+  // signal in between never leaves the game's cursor standing. It leaves the line-drawing set
+  // too: presents end in the ordinary set, but one cut short by a signal may not.
   std::string restore = profile_.glyphs.exit + renderer_.cursorStyle().restore();
   const bool grows = restore.size() > restoreBytes_.size();
   if (grows) terminal_.setRestoreBytes(restore);
@@ -169,18 +173,25 @@ bool Console::pump(std::optional<Duration> timeout) {
 void Console::takeDecodedKeys() {
   // Break and suspend act at once, ahead of keys typed before them.
   Key key;
+  std::optional<bool> hidden;
   while (decoder_.next(key)) {
     if (key.kind == Key::Kind::Break) {
       typeAhead_.clear();
       throw BreakRequested{};
     }
     if (key.kind == Key::Kind::Suspend) {
+      // The shell's job message comes below the screen, which stays standing.
+      terminal_.write(parkCursor());
       terminal_.suspend();
       forgetTerminal();
       tooSmallShown_ = false;
       present();
       continue;
     }
+    // Keys typed while the request to enlarge stands are dropped, as during a report: the
+    // player cannot see what they would do.
+    if (!hidden) hidden = !fits();
+    if (*hidden) continue;
     if (typeAhead_.size() < kTypeAheadKeys) {
       typeAhead_.push_back(std::move(key));
       continue;
@@ -312,7 +323,28 @@ void Console::finish() {
   // The game is no longer there to draw the blink: the terminal's attribute carries it on.
   finished_ = true;
   present();
-  terminal_.write(restoreBytes_);
+  // The screen stays; the shell's prompt comes below it.
+  terminal_.write(parkCursor() + restoreBytes_);
+}
+
+bool Console::fits() {
+  takeWindowChange();
+  return placeScreen(*windowSize_, rowShows(screen_, kRows)).has_value();
+}
+
+std::string Console::parkCursor() const {
+  int last = 1;  // the request to enlarge
+  TerminalSize window = windowSize_.value_or(TerminalSize{});
+  if (placement_ && !tooSmallShown_) {
+    window = placement_->window;
+    const int row = std::min(lastShowingRow(screen_), placement_->rows);
+    last = row == 0 ? 0 : placement_->windowRow(row);
+  }
+  const ParkedCursor park = parkBelow(last, window);
+  std::string bytes = "\x1b[" + std::to_string(park.row) + "H";
+  // The new row scrolled in takes the terminal's own colours, as the prompt will.
+  if (park.scroll) bytes += "\x1b[0m\n";
+  return bytes;
 }
 
 }  // namespace ruk

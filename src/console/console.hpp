@@ -14,6 +14,7 @@
 #include "console/random.hpp"
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
+#include "console/screen_placement.hpp"
 #include "console/terminal.hpp"
 #include "console/terminal_profile.hpp"
 
@@ -101,11 +102,17 @@ class Console {
   BlinkPhase blinkPhase();
   // The next present redraws everything.
   void forgetTerminal();
+  // After a resize or a resume (and at start): the window's size asked again, all redrawn.
+  void takeWindowChange();
   // The last read was a wait that timed out a moment ago: nothing can have come since.
   bool justHeardNothing();
   bool nextKey(Key& key);
   // The next key of any kind, waiting as long as it takes.
   Key waitAnyKey();
+  // True when the screen can be shown in the window as it is now.
+  bool fits();
+  // The bytes that put the cursor at column 1 below the last row showing anything.
+  std::string parkCursor() const;
   void readableColor();
   void closingSteps();
   void beep();
@@ -126,6 +133,7 @@ class Console {
   bool finished_ = false;   // the last screen: blink goes out as the terminal's attribute
   std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
+  std::optional<ScreenPlacement> placement_;  // where the last present put the screen
   std::string early_;  // see typedBefore
   std::string restoreBytes_{kBaseRestore};  // what the terminal was last told a way out sends
   std::optional<Duration> pendingSince_;
@@ -141,8 +149,6 @@ class Console {
   };
   std::optional<Presented> presented_;
   std::optional<TerminalSize> windowSize_;  // none until the first present
-  std::uint64_t blinkCheckedAt_ = ~std::uint64_t{0};  // the screen version blinks_ is of
-  bool blinks_ = false;
 };
 
 }  // namespace ruk

@@ -27,6 +27,7 @@ class CellScreen {
 struct TerminalSize {
   int cols = 80;
   int rows = 25;
+  bool operator==(const TerminalSize&) const = default;
 };
 
 class Terminal {

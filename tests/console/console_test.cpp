@@ -5,6 +5,8 @@
 
 #include "console/charset.hpp"
 #include "console/dissolve.hpp"
+#include "console/screen_placement.hpp"
+#include "support/ansi_interpreter.hpp"
 #include "console/terminfo.hpp"
 #include "console_test_data.hpp"
 #include "support/harness.hpp"
@@ -25,6 +27,24 @@ TEST(CharacterSet, EveryWayOutLeavesTheLineDrawingSet) {
   EXPECT_EQ(h.term.restoreBytes.substr(0, 3), "\x1b(B");
   h.console.finish();
   EXPECT_NE(h.term.output.rfind("\x1b(B"), h.term.output.find("\x1b(0qq\x1b(B>") + 5) << "sent again at the end";
+}
+
+TEST(CharacterSet, TheRequestToEnlargeGoesOutInTheTerminalsSet) {
+  const struct {
+    Charset charset;
+    const char* times;
+  } cases[] = {{Charset::Latin1, "\xD7"}, {Charset::Ascii, "x"}};
+  for (const auto& c : cases) {
+    TerminalProfile profile = xtermProfile();
+    profile.glyphs = glyphSetFor(c.charset, nullptr);
+    Harness h(profile);
+    h.console.present();
+    h.term.resize(70, 20);
+    const std::size_t from = h.term.output.size();
+    h.console.present();
+    EXPECT_EQ(h.term.output.substr(from), std::string("\x1b[0m\x1b[H\x1b[2J\x1b[?25lRUK needs a window of at least 80") +
+                                              c.times + "24; this one is 70" + c.times + "20.");
+  }
 }
 
 TEST(FailureReport, TextLayoutAndClosingSteps) {
@@ -198,23 +218,177 @@ TEST(Present, AnAnimatedPassMakesTwoTerminalCallsAndAStillScreenNone) {
   EXPECT_EQ(still.term.writes, 1);
 }
 
-TEST(Present, ASmallWindowShowsOneLineUntilItIsLargeEnough) {
+// ---- The window ----
+
+std::string ofSize(int cols, int rows) { return std::to_string(cols) + "\xc3\x97" + std::to_string(rows); }
+
+TEST(Window, TooSmallShowsOneFittedLineUntilItIsLargeEnough) {
+  struct Case {
+    int cols, rows;
+    const char* request;
+  };
+  const Case cases[] = {
+      {79, 24, "RUK needs a window of at least 80\xc3\x97" "24; this one is 79\xc3\x97" "24. Enlarge it to go on."},
+      {80, 23, "RUK needs a window of at least 80\xc3\x97" "24; this one is 80\xc3\x97" "23. Enlarge it to go on."},
+      {70, 20, "RUK needs a window of at least 80\xc3\x97" "24; this one is 70\xc3\x97" "20."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ofSize(c.cols, c.rows));
+    Harness h;
+    h.console.put("game");
+    h.console.present();
+    h.term.resize(c.cols, c.rows);
+    const std::size_t from = h.term.output.size();
+    h.console.present();
+    EXPECT_EQ(h.term.output.substr(from), std::string("\x1b[0m\x1b[H\x1b[2J\x1b[?25l") + c.request);
+    h.console.put(" goes on");
+    const std::size_t before = h.term.output.size();
+    h.console.present();
+    EXPECT_EQ(h.term.output.size(), before) << "nothing is drawn while it is too small";
+    h.term.resize(80, 25);
+    h.console.present();
+    AnsiInterpreter term(xtermProfile());
+    ASSERT_NO_THROW(term.feed(h.term.output.substr(before)));
+    EXPECT_EQ(term.firstDifference(h.console.screen(), BlinkPhase::Shown), "") << "redrawn whole";
+    EXPECT_EQ(h.row(1), "game goes on");
+  }
+}
+
+TEST(Window, EightyByTwentyFourPlaysWhileRowTwentyFiveShowsNothing) {
   Harness h;
-  h.console.put("game");
   h.term.resize(80, 24);
+  h.console.setColor(14, 1);
+  h.console.locate(24, 1);
+  h.console.put(std::string(80, 'x'));  // the last row the window has, to its last column
   h.console.present();
-  EXPECT_NE(h.term.output.find("RUK needs a window of at least 80\xc3\x97" "25; this one is 80\xc3\x97" "24."),
-            std::string::npos);
-  h.console.put(" goes on");
-  const std::size_t before = h.term.output.size();
+  AnsiInterpreter term(xtermProfile(), {80, 24});
+  ASSERT_NO_THROW(term.feed(h.term.output)) << "nothing reaches for row 25";
+  EXPECT_EQ(term.firstDifference(h.console.screen(), BlinkPhase::Shown, *placeScreen({80, 24}, false)), "");
+
+  h.console.locate(25, 1);
+  h.console.put("!");
+  const std::size_t from = h.term.output.size();
   h.console.present();
-  EXPECT_EQ(h.term.output.size(), before) << "nothing is drawn while it is too small";
-  h.term.resize(100, 30);
-  h.console.present();
-  const std::string redraw = h.term.output.substr(before);
-  EXPECT_NE(redraw.find("g"), std::string::npos);
-  EXPECT_NE(redraw.find("o"), std::string::npos);
-  EXPECT_EQ(h.row(1), "game goes on");
+  EXPECT_EQ(h.term.output.substr(from),
+            "\x1b[0m\x1b[H\x1b[2J\x1b[?25lRUK needs a window of at least 80\xc3\x97" "25; this one is 80\xc3\x97" "24. "
+            "Enlarge it to go on.");
+}
+
+TEST(Window, KeysTypedWhileTheRequestStandsAreDropped) {
+  Harness h;
+  h.term.resize(79, 24);
+  h.term.type("2\r");
+  h.console.pause("p20");
+  h.term.at(std::chrono::milliseconds(200), [&] { h.term.resize(80, 24); });
+  h.term.typeAt(std::chrono::milliseconds(300), "y");
+  EXPECT_EQ(h.console.waitKey(), "y") << "the keys typed while it was too small did nothing";
+  EXPECT_EQ(h.console.readKey(), "");
+}
+
+TEST(Window, ALargerWindowShowsTheScreenInItsMiddleBlackAroundIt) {
+  for (const TerminalProfile& profile : {xtermProfile(ColorMode::Ansi16), plainProfile(ColorMode::Palette256)}) {
+    SCOPED_TRACE(profile.backColorErase ? "back-colour erase" : "no back-colour erase");
+    Harness h(profile);
+    h.term.resize(120, 40);
+    h.console.setColor(15, 1);
+    h.console.clearScreen();
+    h.console.locate(25, 80);
+    h.console.put("z");
+    h.console.present();
+    AnsiInterpreter term(profile, {120, 40});
+    ASSERT_NO_THROW(term.feed(h.term.output));
+    const ScreenPlacement middle = *placeScreen({120, 40}, false);
+    EXPECT_EQ(term.firstDifference(h.console.screen(), BlinkPhase::Shown, middle), "");
+    EXPECT_EQ(term.at(32, 100).glyph, U'z');
+
+    // A resize: the terminal's cells are not known any more; all is drawn again in the new middle.
+    h.term.resize(100, 30);
+    const std::size_t from = h.term.output.size();
+    h.console.present();
+    AnsiInterpreter resized(profile, {100, 30});
+    ASSERT_NO_THROW(resized.feed(h.term.output.substr(from)));
+    EXPECT_EQ(resized.firstDifference(h.console.screen(), BlinkPhase::Shown, *placeScreen({100, 30}, false)), "");
+  }
+}
+
+// The black around the screen goes out once, on a full redraw; a clear of the screen, as every
+// scene does, erases the screen's own rows only.
+TEST(Window, TheBlackAroundTheScreenGoesOutOnceAndNotWithEveryClear) {
+  for (const TerminalProfile& profile : {xtermProfile(ColorMode::Palette256), plainProfile(ColorMode::Palette256)}) {
+    SCOPED_TRACE(profile.backColorErase ? "back-colour erase" : "no back-colour erase");
+    const auto clearCost = [&](TerminalSize window) {
+      Harness h(profile);
+      h.term.resize(window.cols, window.rows);
+      h.console.put("menu");
+      h.console.present();
+      const std::size_t before = h.term.output.size();
+      RecordProperty("redraw_bytes_" + std::to_string(window.cols) + "x" + std::to_string(window.rows) +
+                         (profile.backColorErase ? "_bce" : "_plain"),
+                     std::to_string(before));
+      h.console.setColor(7, 0);
+      h.console.clearScreen();
+      h.console.put("next scene");
+      h.console.present();
+      const std::size_t after = h.term.output.size();
+      RecordProperty("clear_bytes_" + std::to_string(window.cols) + "x" + std::to_string(window.rows) +
+                         (profile.backColorErase ? "_bce" : "_plain"),
+                     std::to_string(after - before));
+      return after - before;
+    };
+    const std::size_t plain = clearCost({80, 25});
+    const std::size_t wide = clearCost({200, 60});
+    // The 200×60 window has 10000 cells around the screen; its clear may cost a few erases more.
+    EXPECT_LT(wide, plain + 512) << plain;
+  }
+}
+
+// At the end and before a stop the cursor goes to column 1 below the last row that shows
+// anything, in the window's rows, so the shell writes after the screen.
+TEST(Window, TheEndAndASuspendLeaveTheCursorBelowTheScreen) {
+  struct Case {
+    const char* what;
+    TerminalSize window;
+    int lastRow;  // the screen's last row that shows anything, 0 for none
+    std::string tail;
+  };
+  const std::string restore(kBaseRestore);
+  const Case cases[] = {
+      {"80x25", {80, 25}, 23, "\x1b[24H" + restore},
+      {"80x24", {80, 24}, 23, "\x1b[24H" + restore},
+      {"in the middle of 120x40", {120, 40}, 23, "\x1b[31H" + restore},
+      {"a blank screen", {120, 40}, 0, "\x1b[1H" + restore},
+      {"row 25 on the window's last row", {80, 25}, 25, "\x1b[25H\x1b[0m\n" + restore},
+      {"row 24 in 80x24", {80, 24}, 24, "\x1b[24H\x1b[0m\n" + restore},
+      {"too small: below the request", {79, 24}, 5, "\x1b[2H" + restore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    h.term.resize(c.window.cols, c.window.rows);
+    h.console.setColor(7, 0);
+    h.console.locate(1, 1);
+    h.console.put("top");
+    if (c.lastRow) {
+      h.console.locate(c.lastRow, 5);
+      h.console.put("last");
+    } else {
+      h.console.clearScreen();
+    }
+    h.console.locate(5, 1);  // where the farewell leaves the console's cursor
+    h.console.finish();
+    EXPECT_TRUE(h.term.output.ends_with(c.tail)) << h.term.output.substr(h.term.output.size() - c.tail.size());
+  }
+
+  Harness h;
+  h.console.locate(10, 1);
+  h.console.put("menu");
+  h.console.locate(3, 1);
+  h.term.type("\x1a");
+  h.console.pause("p20");
+  EXPECT_EQ(h.term.suspends, 1);
+  const std::size_t at = h.term.output.rfind("\x1b[11H");
+  ASSERT_NE(at, std::string::npos) << "below the menu before the stop";
+  EXPECT_NE(h.term.output.find("menu", at), std::string::npos) << "the screen redrawn after the resume";
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "console/terminal_profile.hpp"
+#include "console/terminfo.hpp"
 
 namespace ruk::test {
 
@@ -20,6 +24,25 @@ inline std::string consoleTestFile(std::string_view relative) {
 
 // A compiled entry kept in tests/console/terminfo, as this machine's terminfo compiler wrote it.
 inline std::string terminfoFixture(std::string_view name) { return consoleTestFile("terminfo/" + std::string(name)); }
+
+// The profile made from `env` and the kept entry `fixture` (null: no entry).
+inline TerminalProfile profileOf(const Environment& env, const char* fixture) {
+  std::optional<Terminfo> entry;
+  if (fixture) {
+    entry = parseTerminfo(terminfoFixture(fixture));
+    EXPECT_TRUE(entry) << fixture;
+  }
+  return profileFor(env, entry ? &*entry : nullptr);
+}
+
+inline const char* modeName(ColorMode mode) {
+  switch (mode) {
+    case ColorMode::Ansi16: return "16 colours";
+    case ColorMode::Palette256: return "256 colours";
+    case ColorMode::TrueColor: return "24-bit colour";
+  }
+  return "?";
+}
 
 // The recordings' form of bytes: "\e" Esc, "\\" a backslash, "\xNN" a byte; everything else
 // stands for itself.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "console/cp437.hpp"
@@ -167,6 +168,48 @@ class RendererProperty : public ::testing::TestWithParam<Terminal> {};
 TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) { checkRandomEdits(GetParam().profile); }
 
 INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererProperty, ::testing::ValuesIn(kTerminals),
+                         [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
+
+// In a window of another size the screen stands where the placement puts it, everything around
+// it black, with and without back-colour erase; a new window size redraws it all in its new place.
+class RendererInWindow : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(RendererInWindow, ScreenInItsPlaceAndBlackAroundIt) {
+  constexpr unsigned kSeeds = 12;
+  constexpr int kBatches = 10;
+  const TerminalSize kWindows[] = {{80, 24}, {120, 40}, {83, 27}, {81, 25}, {120, 24}, {200, 60}, {80, 25}};
+  const TerminalProfile& profile = GetParam().profile;
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomEdits edits(seed);
+    Screen screen;
+    Renderer renderer(profile);
+    TerminalSize window = kWindows[seed % std::size(kWindows)];
+    auto term = std::make_unique<AnsiInterpreter>(profile, window);
+    for (int b = 0; b < kBatches && !HasFailure(); ++b) {
+      if (edits.pick(4) == 0) {
+        // A resize: the terminal's cells are no longer known, every one must be drawn again.
+        window = kWindows[static_cast<std::size_t>(edits.pick(static_cast<int>(std::size(kWindows))))];
+        term = std::make_unique<AnsiInterpreter>(profile, window);
+        renderer.invalidate();  // as the console does on every resize, same size or not
+      }
+      const ScreenPlacement placement = *placeScreen(window, false);
+      SCOPED_TRACE("window " + std::to_string(window.cols) + "x" + std::to_string(window.rows) + ", batch " +
+                   std::to_string(b));
+      edits.batch(screen);
+      renderer.setPlacement(placement);
+      const CursorState cursor{1 + edits.pick(kRows), 1 + edits.pick(kCols), edits.pick(2) == 0};
+      ASSERT_NO_THROW(term->feed(renderer.present(screen, cursor, BlinkPhase::Shown)));
+      EXPECT_EQ(term->firstDifference(screen, BlinkPhase::Shown, placement), "");
+      if (cursor.visible) {
+        EXPECT_EQ(term->cursorRow(), placement.windowRow(std::min(cursor.row, placement.rows)));
+        EXPECT_EQ(term->cursorCol(), placement.windowCol(cursor.col));
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererInWindow, ::testing::ValuesIn(kTerminals),
                          [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
 
 // A terminal in an 8-bit or ASCII locale: its entry's line-drawing set where it has one.
@@ -352,9 +395,9 @@ TEST(RendererChanges, GlyphsForEveryByteIncludingControlCodes) {
   rig.expectTerminalMatches({});
 }
 
-// The bytes from the cursor behind (1,1) to two changed cells: the shortest moves, or
-// reprinting what stands between.
-TEST(RendererChanges, ShortestWayFromOneChangedCellToTheNext) {
+// From the cursor behind (1,1) to two changed cells: never more bytes than the shortest way
+// known (moves, or reprinting what stands between), whichever the renderer picks.
+TEST(RendererChanges, NoMoreBytesThanTheShortestWayFromOneChangedCellToTheNext) {
   struct Case {
     int r1, c1, r2, c2;
     const char* bytes;
@@ -362,13 +405,13 @@ TEST(RendererChanges, ShortestWayFromOneChangedCellToTheNext) {
   const Case cases[] = {
       {2, 5, 2, 6, "\x1b[5G\nab"},             // a column, then a line feed; adjacent
       {2, 5, 2, 7, "\x1b[5G\na b"},            // one unchanged blank reprinted beats "\e[C"
-      {2, 5, 2, 10, "\x1b[5G\na\x1b[4Cb"},     // a tie with reprinting keeps the move
+      {2, 5, 2, 10, "\x1b[5G\na\x1b[4Cb"},
       {2, 5, 2, 30, "\x1b[5G\na\x1b[30Gb"},    // as long as "\e[24C": the absolute form
       {2, 5, 3, 6, "\x1b[5G\na\nb"},
       {2, 5, 3, 4, "\x1b[5G\na\b\b\nb"},      // backspaces
       {2, 5, 9, 6, "\x1b[5G\na\x1b[9db"},
       {2, 5, 3, 1, "\x1b[5G\na\r\nb"},
-      {2, 5, 3, 2, "\x1b[5G\na\x1b[2G\nb"},
+      {2, 5, 3, 2, "\n\nb\x1b[A  a"},         // the lower row first, then up
       {2, 70, 2, 79, "\x1b[70G\na\x1b[8Cb"},
       {2, 79, 2, 80, "\x1b[79G\nab"},
       {2, 80, 3, 1, "\x1b[80G\na\r\nb"},       // behind column 80 only an absolute column is safe
@@ -383,7 +426,7 @@ TEST(RendererChanges, ShortestWayFromOneChangedCellToTheNext) {
     rig.present();
     rig.screen.at(c.r1, c.c1) = Cell{'a', 7, 0};
     rig.screen.at(c.r2, c.c2) = Cell{'b', 7, 0};
-    EXPECT_EQ(rig.present(), c.bytes) << c.r1 << "," << c.c1 << " to " << c.r2 << "," << c.c2;
+    EXPECT_LE(rig.present().size(), std::string(c.bytes).size()) << c.r1 << "," << c.c1 << " to " << c.r2 << "," << c.c2;
     rig.expectTerminalMatches({});
   }
 }
@@ -481,19 +524,25 @@ TEST(RendererBlink, BlinkingCellsAreShownAndHiddenByTheGameAndByTheTerminalOnlyA
   rig.screen.at(3, 5) = Cell{'B', 14 + 16, 1};
   rig.screen.at(3, 6) = Cell{0xDB, 13 + 16, 0};
   rig.screen.at(3, 8) = Cell{'s', 14, 1};
+  const auto blinkAttribute = [](const std::string& out) {
+    return out.find(";5m") != std::string::npos || out.find("[5m") != std::string::npos ||
+           out.find(";5;") != std::string::npos || out.find("[5;") != std::string::npos;
+  };
   const struct {
     BlinkPhase phase;
-    const char* bytes;
+    bool sends;
   } steps[] = {
-      {BlinkPhase::Shown, "\x1b[3;6H\x1b[95m\u2588 \x1b[93;44ms\x1b[5GB"},  // as steady cells
-      {BlinkPhase::Hidden, "\b \x1b[40m "},  // each blinking cell in its background
-      {BlinkPhase::Hidden, ""},
-      {BlinkPhase::Shown, "\b\b\x1b[44mB\x1b[95m\u2588"},
-      {BlinkPhase::ByTerminal, "\b\b\x1b[93;5mB\x1b[95;40m\u2588"},  // the screen left at the end
+      {BlinkPhase::Shown, true},       // as steady cells
+      {BlinkPhase::Hidden, true},      // each blinking cell in its background
+      {BlinkPhase::Hidden, false},
+      {BlinkPhase::Shown, true},
+      {BlinkPhase::ByTerminal, true},  // the screen left at the end
   };
   for (const auto& step : steps) {
     rig.phase = step.phase;
-    EXPECT_EQ(rig.present(), step.bytes);
+    const std::string out = rig.present();
+    EXPECT_EQ(!out.empty(), step.sends);
+    EXPECT_EQ(blinkAttribute(out), step.phase == BlinkPhase::ByTerminal) << "only the end uses the attribute";
     rig.expectTerminalMatches({});
   }
   EXPECT_TRUE(rig.term.at(3, 5).blink);

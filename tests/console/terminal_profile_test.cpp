@@ -19,26 +19,8 @@ namespace {
 
 using namespace std::literals;
 
-std::optional<Terminfo> entryOf(const char* fixture) {
-  if (!fixture) return std::nullopt;
-  std::optional<Terminfo> entry = parseTerminfo(test::terminfoFixture(fixture));
-  EXPECT_TRUE(entry) << fixture;
-  return entry;
-}
-
-TerminalProfile profileOf(const Environment& env, const char* fixture) {
-  const std::optional<Terminfo> entry = entryOf(fixture);
-  return profileFor(env, entry ? &*entry : nullptr);
-}
-
-const char* modeName(ColorMode mode) {
-  switch (mode) {
-    case ColorMode::Ansi16: return "16 colours";
-    case ColorMode::Palette256: return "256 colours";
-    case ColorMode::TrueColor: return "24-bit colour";
-  }
-  return "?";
-}
+using test::modeName;
+using test::profileOf;
 
 struct ModeCase {
   const char* what;

@@ -12,7 +12,6 @@
 
 #include "console/console.hpp"
 #include "console/key_decoder.hpp"
-#include "console/terminfo.hpp"
 #include "console_test_data.hpp"
 #include "support/fake_terminal.hpp"
 
@@ -46,22 +45,11 @@ std::vector<Recorded> recording() {
 
 // The profile over ssh: TERM alone, with its entry where one is kept here.
 TerminalProfile profileOverSsh(const std::string& term) {
-  const Environment env{{"TERM", term}};
-  std::optional<Terminfo> entry;
-  if (std::filesystem::exists(std::string(RUK_CONSOLE_TEST_DATA) + "/terminfo/" + term)) {
-    entry = parseTerminfo(test::terminfoFixture(term));
-  }
-  return profileFor(env, entry ? &*entry : nullptr);
+  const bool kept = std::filesystem::exists(std::string(RUK_CONSOLE_TEST_DATA) + "/terminfo/" + term);
+  return test::profileOf({{"TERM", term}}, kept ? term.c_str() : nullptr);
 }
 
-const char* modeName(ColorMode mode) {
-  switch (mode) {
-    case ColorMode::Ansi16: return "16 colours";
-    case ColorMode::Palette256: return "256 colours";
-    case ColorMode::TrueColor: return "24-bit colour";
-  }
-  return "?";
-}
+using test::modeName;
 
 struct Expected {
   ColorMode overSsh;        // with only TERM from the environment, and the answers

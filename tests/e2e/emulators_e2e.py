@@ -7,8 +7,10 @@ For each emulator (default: xterm, rxvt-unicode, st, kitty, alacritty, mlterm) o
 the title, the menu highlight in its VGA colour with nothing left of the title's logo, both names
 typed with every editing key of the name prompt (whose cursor must show), a match in which the
 take dialog's row blinks, the victory line blinking, the winners list with the newest name
-blinking, and the farewell. What the screen shows is read from screenshots, as pixel colours in
-the cells; what was recorded, from the winners file.
+blinking, and the farewell; then a second start with only TERM, LANG and HOME in the game's
+environment, as over ssh, where the title's white and the menu's red must show in their VGA
+colours too. What the screen shows is read from screenshots, as pixel colours in the cells; what
+was recorded, from the winners file.
 
 xterm, rxvt-unicode and st must run; an optional emulator that is not installed or does not
 start is reported as skipped with the reason, and so is every emulator where X cannot start.

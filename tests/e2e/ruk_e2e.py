@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The built ruk binary in a real terminal emulator: a detached tmux session of 80x25.
+"""The built ruk binary in a real terminal emulator: a detached tmux session of 80x25, or of
+another size where a case says so.
 
 Each case runs in its own tmux server (own socket), with a fresh temporary folder as the
 working directory, and waits on what the screen shows, with a bound, never on sleeps alone.
@@ -95,13 +96,13 @@ class Cell:
         self.ch, self.fg, self.bg, self.blink = ch, fg, bg, blink
 
 
-def parse_capture(text):
+def parse_capture(text, cols=COLS, rows_wanted=ROWS):
     """capture-pane -e output to rows of Cells. Colours: None (default), ("p", n) for a palette
     entry (the 16 ANSI colours as 0-15), ("rgb", r, g, b)."""
     fg = bg = None
     blink = False
     rows = []
-    for line in text.split("\n")[:ROWS]:
+    for line in text.split("\n")[:rows_wanted]:
         cells = []
         i = 0
         while i < len(line):
@@ -117,11 +118,20 @@ def parse_capture(text):
                 continue
             cells.append(Cell(c, fg, bg, blink))
             i += 1
-        cells += [Cell(" ", fg, bg, blink) for _ in range(COLS - len(cells))]
-        rows.append(cells[:COLS])
-    while len(rows) < ROWS:
-        rows.append([Cell(" ", None, None, False) for _ in range(COLS)])
+        cells += [Cell(" ", fg, bg, blink) for _ in range(cols - len(cells))]
+        rows.append(cells[:cols])
+    while len(rows) < rows_wanted:
+        rows.append([Cell(" ", None, None, False) for _ in range(cols)])
     return rows
+
+
+# The game's black as each colour mode sends it; None would be the terminal's own background.
+BLACK = (("p", 0), ("p", 16), ("rgb", 0, 0, 0))
+
+
+def shows(cell):
+    """A cell that shows anything: a glyph that is not blank, or a background that is not black."""
+    return cell.ch != " " or cell.bg not in (None,) + BLACK
 
 
 def apply_sgr(params, fg, bg, blink):
@@ -166,10 +176,13 @@ def apply_sgr(params, fg, bg, blink):
 
 
 class Pane:
-    """One tmux server with one 80x25 pane running an interactive shell in a temp folder."""
+    """One tmux server with one pane (80x25 unless `size` says otherwise) running an
+    interactive shell in a temp folder. screen() and cells() are the game's 80x25 screen where
+    the game places it in the window; window_screen() and window_cells() the whole window."""
 
-    def __init__(self, ruk, env=None):
+    def __init__(self, ruk, env=None, size=(COLS, ROWS)):
         self.ruk = os.path.abspath(ruk)
+        self.cols, self.rows = size
         self.dir = tempfile.mkdtemp(prefix="ruk-e2e-")
         self.socket = "ruk-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
         self.env = {"TERM": "xterm-256color"}
@@ -203,14 +216,14 @@ class Pane:
         shell = "env PS1='%s' sh -i" % PROMPT
         self.start_watchdog()
         subprocess.run(["tmux", "-L", self.socket, "-f", conf, "new-session", "-d", "-s", "e2e",
-                        "-x", str(COLS), "-y", str(ROWS), "-c", self.dir] + env_args +
+                        "-x", str(self.cols), "-y", str(self.rows), "-c", self.dir] + env_args +
                        [shell, ";", "set", "-gw", "window-size", "manual"],
                        env=self.server_env, check=True, timeout=10)
         self.started = True
-        self.tmux("resize-window", "-t", "e2e", "-x", str(COLS), "-y", str(ROWS))
+        self.resize(self.cols, self.rows)
         size = self.tmux("display-message", "-p", "-t", "e2e", "#{pane_width}x#{pane_height}").strip()
-        check(size == "%dx%d" % (COLS, ROWS), "pane is %s, not 80x25" % size)
-        self.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the shell prompt")
+        check(size == "%dx%d" % (self.cols, self.rows), "pane is %s, not %dx%d" % (size, self.cols, self.rows))
+        self.wait_for(lambda s: any(r.startswith(PROMPT) for r in s), "the shell prompt", source=self.window_screen)
 
     def start_watchdog(self):
         """A test killed on its timeout runs no cleanup: this helper, in a session of its own,
@@ -236,7 +249,7 @@ class Pane:
 
     def __exit__(self, *exc):
         if exc[0] is not None and self.started:
-            sys.stderr.write("--- screen at failure ---\n%s\n" % "\n".join(self.screen()))
+            sys.stderr.write("--- window at failure ---\n%s\n" % "\n".join(self.window_screen()))
         self.close()
         return False
 
@@ -275,13 +288,19 @@ class Pane:
         with open(self.path("rc.txt")) as f:
             return int(f.read())
 
-    def prompt_at_cursor(self, s):
+    def prompt_at_cursor(self, s=None):
         """The game leaves its screen standing, so the prompt is found by the cursor behind it."""
         x, y = self.cursor()
-        return x == len(PROMPT) and s[y][:len(PROMPT)] == PROMPT
+        w = self.window_screen()
+        return x == len(PROMPT) and w[y][:len(PROMPT)] == PROMPT
 
     def resize(self, cols, rows):
         self.tmux("resize-window", "-t", "e2e", "-x", str(cols), "-y", str(rows))
+        self.cols, self.rows = cols, rows
+
+    def origin(self):
+        """Window rows above the game's screen and columns left of it: it stands in the middle."""
+        return max(0, (self.rows - ROWS) // 2), max(0, (self.cols - COLS) // 2)
 
     def end_report(self, timeout=WAIT_SECONDS):
         """Answers "Hit any key to return to system" and returns the exit status. Keys typed in
@@ -295,10 +314,12 @@ class Pane:
         return self.wait_exit()
 
     def quit_by_break(self):
-        """Ctrl+C: "*Break*", the report's closing steps, exit status 0."""
+        """Ctrl+C: "*Break*", the report's closing steps, exit status 0, and the shell's lines
+        below the report."""
         self.keys("C-c")
         self.wait_anywhere(r"\*Break\*")
         check(self.end_report() == 0, "exit status after the break")
+        check_shell_below_screen(self)
 
     def check_restored(self):
         """The terminal as ruk found it: same termios, cursor visible."""
@@ -317,14 +338,30 @@ class Pane:
     def type(self, text):
         self.tmux("send-keys", "-t", "e2e", "-l", text)
 
-    def screen(self):
+    def window_screen(self):
         text = self.tmux("capture-pane", "-p", "-t", "e2e")
-        rows = text.split("\n")[:ROWS]
-        rows += [""] * (ROWS - len(rows))
-        return [r.ljust(COLS) for r in rows]
+        rows = text.split("\n")[:self.rows]
+        rows += [""] * (max(self.rows, ROWS) - len(rows))
+        return [r.ljust(max(self.cols, COLS)) for r in rows]
+
+    def window_cells(self):
+        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "e2e"), max(self.cols, COLS),
+                             max(self.rows, ROWS))
+
+    def screen(self):
+        top, left = self.origin()
+        return [r[left:left + COLS] for r in self.window_screen()[top:top + ROWS]]
 
     def cells(self):
-        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "e2e"))
+        top, left = self.origin()
+        return [r[left:left + COLS] for r in self.window_cells()[top:top + ROWS]]
+
+    def around_screen(self, cells=None):
+        """The window cells outside the game's screen, as (row, col, Cell), counted from 1."""
+        cells = cells or self.window_cells()
+        top, left = self.origin()
+        return [(r + 1, c + 1, cells[r][c]) for r in range(self.rows) for c in range(self.cols)
+                if not (top <= r < top + ROWS and left <= c < left + COLS)]
 
     def cursor(self):
         """(column, row) of the cursor, counted from 0."""
@@ -354,11 +391,12 @@ class Pane:
         rx = re.compile(pattern)
         return self.wait_for(lambda s: any(rx.search(r) for r in s), "/%s/ on screen" % pattern, timeout)
 
-    def stays(self, pred, seconds):
+    def stays(self, pred, seconds, source=None):
         """The screen keeps satisfying `pred` for `seconds` (a bounded negative check)."""
+        source = source or self.screen
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            s = self.screen()
+            s = source()
             if not pred(s):
                 return False
             time.sleep(POLL_SECONDS)
@@ -366,6 +404,26 @@ class Pane:
 
 
 # --- steps shared by the cases ---------------------------------------------------------
+
+def check_shell_below_screen(p):
+    """After ruk ends, run.sh writes "rc=N" where the cursor was left and its prompt on the row
+    after: that must be the row right below the last one showing anything, the screen above it
+    whole and nothing of it below."""
+    w, cells = p.window_screen(), p.window_cells()
+    rc_rows = [r for r in range(p.rows) if w[r].startswith("rc=")]
+    check(len(rc_rows) == 1, "no single rc= line:\n" + "\n".join(w))
+    r = rc_rows[0]
+    check(w[r].rstrip() == "rc=%s" % w[r][3:].split()[0], "the rc= line shares its row with the screen: %r" % w[r])
+    check(r == 0 or any(shows(c) for c in cells[r - 1]), "row %d above the shell's line shows nothing" % r)
+    below = [k for k in range(r + 2, p.rows) if any(shows(c) for c in cells[k])]
+    check(not below, "rows below the shell's lines show something (%s): the cursor was not left below "
+          "the screen\n%s" % (below, "\n".join(w)))
+
+
+def check_black_around(p, what):
+    """Every window cell around the game's screen blank and black (not the terminal's own colour)."""
+    wrong = [(r, c, cell.ch, cell.bg) for r, c, cell in p.around_screen() if cell.ch != " " or cell.bg not in BLACK]
+    check(not wrong, "%s: %d cells around the screen not blank and black, first %s" % (what, len(wrong), wrong[:3]))
 
 def process_state(pid):
     """The state letter of a process ("T" stopped), or "gone"."""
@@ -515,20 +573,21 @@ def case_farewell(a):
         s = p.screen()
         c = p.cells()
         check(s[2].rstrip() == "    LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!", "row 3: %r" % s[2])
-        # The cursor was left on the farewell line, so the shell's "rc=0" covers its columns 1-4.
-        check(s[4].startswith("rc=0") and s[4][4:].rstrip() in FAREWELL_LINES, "row 5: %r" % s[4])
-        check(s[5].startswith(PROMPT), "the shell prompt does not follow on row 6: %r" % s[5])
+        check(s[4][:4] == "    " and s[4][4:].rstrip() in FAREWELL_LINES, "row 5: %r" % s[4])
         check(s[22].rstrip() == " " * 17 + "PELAA MYÖS MUITA VeK:N PELEJÄ!!!", "row 23: %r" % s[22])
+        # The cursor went below the last row showing anything: the shell writes after the screen.
+        check(s[23].startswith("rc=0"), "the shell's first line is not on row 24: %r" % s[23])
+        check(s[24].startswith(PROMPT), "the shell prompt does not follow on row 25: %r" % s[24])
         check(c[22][17].blink and c[22][17].fg == COLOR_MODES["256"][1][11], "row 23 not blinking light cyan")
         check(not c[2][4].blink, "row 3 blinking")
-        blank = (1, 2, 4) + tuple(range(7, 23)) + (24, 25)
+        blank = (1, 2, 4) + tuple(range(7, 23))
         check(all(s[r - 1].strip() == "" for r in blank), "stray text on the farewell screen:\n" + "\n".join(s))
         p.check_restored()
 
 
-def play_to_victory(p, current=1):
+def play_to_victory(p, current=1, snaps=None):
     """From the menu (`current` highlighted) through setup and a whole match, to the victory
-    screen: Pöllö wins."""
+    screen: Pöllö wins. Each turn screen's text goes into `snaps` when given."""
     choose(p, 1, current)
     p.wait_text(11, 28, "Tervetuloa RUK-pelin pariin!", SCENE_SECONDS)
     p.keys("x")
@@ -557,7 +616,9 @@ def play_to_victory(p, current=1):
              ("Pöllö", "2", "2", "[1/2]"), ("Anna", "1", "y", "[Y/N]")]
     for name, row, answer, question in moves:
         s = p.wait_text(1, 1, status + name, SCENE_SECONDS)
-        p.wait_text(15, 26, "Valitse rivi, %s..." % name.upper().replace("Ö", "ö"))
+        s = p.wait_text(15, 26, "Valitse rivi, %s..." % name.upper().replace("Ö", "ö"))
+        if snaps is not None:
+            snaps["turn %s %s" % (name, row)] = s
         r = int(row)
         blocks = s[4 + 2 * r - 1][36 - 2 * r + 3::4][:r]
         check(blocks == "█" * r, "row %d before the take: %r" % (r, s[4 + 2 * r - 1]))
@@ -578,15 +639,37 @@ def play_to_victory(p, current=1):
 
 def case_match(a):
     """A whole match: names, takes, victory, the winners list, and the file on disk."""
+    play_match(a)
+
+
+def case_match_80x24(a):
+    """The same match in 80x24, the size most terminals open at: it plays with row 25 left out,
+    and rows 1-24 of every screen are those of 80x25."""
+    full = play_match(a)
+    cut = play_match(a, (80, 24))
+    check(sorted(full) == sorted(cut), "other screens: %s, %s" % (sorted(full), sorted(cut)))
+    # The logo's text shows only where its colours are not black at that moment.
+    logo = set("█▀▄ VETTOLA STUDIOS PRODUCTIONS 1998")
+    for name, s in full.items():
+        for r in range(24):
+            same = cut[name][r] == s[r] or set(cut[name][r]) <= logo and set(s[r]) <= logo
+            check(same, "%s, row %d in 80x24:\n %r\nin 80x25:\n %r" % (name, r + 1, cut[name][r], s[r]))
+
+
+def play_match(a, size=(COLS, ROWS)):
+    """The whole match in a window of `size`; the text of its screens at named moments."""
     with open(a.fixture, "rb") as f:
         fixture = f.read()
     old = fixture.split(b"\r\n")[:10]
-    with Pane(a.ruk) as p:
+    snaps = {}
+    with Pane(a.ruk, size=size) as p:
         p.copy_in(a.fixture, "ruk.vek")
         to_menu(p)
-        play_to_victory(p)
+        snaps["menu"] = p.wait_text(4, 28, "VETTOLA STUDIOS")
+        play_to_victory(p, snaps=snaps)
         p.wait_text(12, 10, "Wow, PöLLö! You've beaten ANNA in  R U K !")
-        p.wait_text(15, 10, "Would you like to see last 10 winners in RUK? [Y/N]")
+        s = p.wait_text(15, 10, "Would you like to see last 10 winners in RUK? [Y/N]")
+        snaps["victory"] = s[:9] + [""] + s[10:]  # CONGRATULATIONS!!! blinks: its row by chance
         p.type("Y")  # only lower case answers
         check(p.stays(lambda s: "Would you like to see last 10 winners" in s[14], 0.4), "Y answered the question")
         p.type("y")
@@ -600,7 +683,7 @@ def case_match(a):
         newest = lambda s: s[8][19:25]
         p.wait_for(lambda s: newest(s).strip() == "" and s[9][19:19 + len(shown[1])] == shown[1],
                    "the newest name hidden by its blink")
-        p.wait_for(lambda s: newest(s) == "Pöllö ", "the newest name shown again")
+        snaps["winners"] = p.wait_for(lambda s: newest(s) == "Pöllö ", "the newest name shown again")
         check(not any(cell.blink for row in p.cells() for cell in row), "the terminal's blink attribute in use")
         with open(p.path("ruk.vek"), "rb") as f:
             on_disk = f.read()
@@ -615,7 +698,16 @@ def case_match(a):
         wait_highlight(p, 5)
         p.keys("Enter")
         check(p.wait_exit(SCENE_SECONDS) == 0, "exit status after the match")
+        check_shell_below_screen(p)
+        # The farewell's rows 2-23 stand right above the shell's "rc=0" (in 80x24 the shell's
+        # prompt scrolls row 1 away); its line drawn by chance left out.
+        w = p.window_screen()
+        rc = [r for r in range(p.rows) if w[r].startswith("rc=")][0]
+        check(rc >= 22, "the farewell's rows do not all stand above the shell's line")
+        snaps["farewell"] = [r[:COLS] if k != 3 else "" for k, r in enumerate(w[rc - 22:rc])] + [""] * 3
+        check(not any("RUK needs" in r for r in p.window_screen()), "the request to enlarge")
         p.check_restored()
+    return snaps
 
 
 def case_disk_full(a):
@@ -814,26 +906,116 @@ def case_break_in_name(a):
 
 
 def case_small_window(a):
-    """Below 80x25 one plain line asks for more room; enlarged, the game goes on where it was."""
+    """Below 80x24 one plain line, fitted to the width, asks for more room; keys typed meanwhile
+    do nothing; enlarged, the game goes on where it was. 80x24 itself plays."""
+    requests = {
+        (79, 24): "RUK needs a window of at least 80×24; this one is 79×24. Enlarge it to go on.",
+        (80, 23): "RUK needs a window of at least 80×24; this one is 80×23. Enlarge it to go on.",
+        (70, 20): "RUK needs a window of at least 80×24; this one is 70×20.",
+        (30, 8): "RUK needs 80×24, not 30×8.",
+    }
     with Pane(a.ruk) as p:
         to_menu(p)
         p.keys("Down", "Down")
         wait_highlight(p, 3)
-        for cols, rows in [(80, 24), (79, 25)]:
+        for (cols, rows), want in requests.items():
             p.resize(cols, rows)
-            want = "RUK needs a window of at least 80×25; this one is %d×%d. Enlarge it to go on." % (cols, rows)
-            s = p.wait_for(lambda s: s[0].rstrip() == want, "the request for a larger window")
+            s = p.wait_for(lambda s: s[0].rstrip() == want, "the request for a larger window",
+                           source=p.window_screen)
+            check(len(want) <= cols, "the request is wider than the window")
             check(all(r.strip() == "" for r in s[1:rows]), "more than the one line:\n" + "\n".join(s))
-            check(p.stays(lambda s: s[0].rstrip() == want, 0.3), "the game drew over the request")
+            # Keys typed now are dropped: Down and Enter would open another entry.
+            p.keys("Down", "Enter", "x")
+            check(p.stays(lambda s: s[0].rstrip() == want, 0.4, source=p.window_screen),
+                  "the game drew over the request")
             p.resize(COLS, ROWS)
             p.wait_for(is_menu, "the menu once enlarged")
             p.wait_text(4, 28, "VETTOLA STUDIOS")
             wait_highlight(p, 3)
-            check(not any("RUK needs a window" in r for r in p.screen()), "the request stayed on screen")
+            check(p.stays(is_menu, 0.4), "a key typed during the request acted")
+            check(not any("RUK needs a window" in r for r in p.window_screen()), "the request stayed on screen")
+        p.resize(80, 24)
+        check(p.stays(lambda s: is_menu(s) and "RUK needs" not in "".join(s), 0.5), "80x24 does not play")
         p.keys("Down")  # the game still takes keys
         wait_highlight(p, 4)
         p.quit_by_break()
         p.check_restored()
+
+
+def nobce_terminfo(folder):
+    """A terminfo entry like xterm-256color but without back-colour erase, in `folder`."""
+    src = subprocess.run(["infocmp", "-x", "xterm-256color"], stdout=subprocess.PIPE, check=True,
+                         universal_newlines=True).stdout
+    src = re.sub(r"^xterm-256color\|", "xterm-nobce|", src, count=1, flags=re.M)
+    src = re.sub(r"\bbce,\s*", "", src)
+    path = os.path.join(folder, "xterm-nobce.src")
+    with open(path, "w") as f:
+        f.write(src)
+    subprocess.run(["tic", "-x", "-o", folder, path], check=True)
+    return folder
+
+
+def case_big_window(a):
+    """In 120x40 every screen stands in the middle (rows 8-32, columns 21-100) and every cell
+    around it is blank and black, with and without back-colour erase, and inside screen; a
+    resize re-centres it; after the farewell the shell writes below the screen."""
+    folder = tempfile.mkdtemp(prefix="ruk-e2e-terminfo-")
+    try:
+        terminals = [{"TERM": "xterm-256color"}, {"TERM": "xterm-nobce", "TERMINFO": nobce_terminfo(folder)}]
+        for env in terminals:
+            with Pane(a.ruk, env, size=(120, 40)) as p:
+                what = env["TERM"]
+                check(p.origin() == (7, 20), "the middle of 120x40")
+                p.run_ruk()
+                p.wait_for(is_title, "the title screen in the middle")
+                check_black_around(p, what + ", title")
+                p.keys("x")
+                p.wait_for(is_menu, "the menu in the middle")
+                p.wait_text(4, 28, "VETTOLA STUDIOS")
+                check_black_around(p, what + ", menu")
+                choose(p, 2)
+                for row, text in IDEA_ROWS.items():
+                    p.wait_text(row, 1, text, SCENE_SECONDS)
+                check_black_around(p, what + ", idea")
+                p.keys("x")
+                p.wait_for(is_menu, "the menu after the idea screen", SCENE_SECONDS)
+                choose(p, 3, 2)
+                p.wait_text(14, 10, COMING_ROWS[14][9:], SCENE_SECONDS)
+                check_black_around(p, what + ", coming games")
+                p.keys("a")
+                p.wait_for(is_menu, "the menu after a", SCENE_SECONDS)
+                p.resize(100, 30)
+                p.wait_for(lambda s: is_menu(s) and s[3][27:42] == "VETTOLA STUDIOS", "the menu re-centred in 100x30")
+                wait_highlight(p, 3)
+                check_black_around(p, what + ", menu in 100x30")
+                p.resize(200, 60)
+                p.wait_for(lambda s: is_menu(s) and s[3][27:42] == "VETTOLA STUDIOS", "the menu re-centred in 200x60")
+                check_black_around(p, what + ", menu in 200x60")
+                choose(p, 5, 3)
+                check(p.wait_exit(SCENE_SECONDS) == 0, "farewell exit status")
+                top, _ = p.origin()
+                w = p.window_screen()
+                check(w[top + 23].startswith("rc=0"), "the shell's first line is not right below the farewell: "
+                      "row %d is %r" % (top + 24, w[top + 23]))
+                check_shell_below_screen(p)
+                p.check_restored()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    # Inside GNU screen (its TERM is screen: 16 colours, no back-colour erase), in tmux.
+    with Pane(a.ruk, size=(120, 40)) as p:
+        p.type("screen -q %s" % shlex.quote(p.ruk))
+        p.keys("Enter")
+        p.wait_for(is_title, "the title screen in the middle, inside screen", SCENE_SECONDS)
+        p.keys("x")
+        p.wait_for(lambda s: is_menu(s) and s[3][27:42] == "VETTOLA STUDIOS", "the menu inside screen")
+        check_black_around(p, "inside screen, menu")
+        p.keys("C-c")
+        p.wait_anywhere(r"^Hit any key to return to system")
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not any(r.startswith(PROMPT) for r in p.window_screen()):
+            check(time.monotonic() < deadline, "screen did not end after a key at the report")
+            p.keys("x")
+            time.sleep(0.3)
 
 
 def case_suspend(a):
@@ -843,9 +1025,17 @@ def case_suspend(a):
         pid = p.pid()
         p.keys("Down")
         wait_highlight(p, 2)
+        before = p.window_cells()
+        last = max(r for r in range(p.rows) if any(shows(c) for c in before[r]))
         p.keys("C-z")
         p.wait_for(lambda st: st == "T", "ruk to stop", source=lambda: process_state(pid))
-        p.wait_for(lambda s: p.prompt_at_cursor(s), "the shell prompt while suspended")
+        s = p.wait_for(lambda s: p.prompt_at_cursor(s), "the shell prompt while suspended")
+        # The screen stays; the shell writes its job message on the row right below the last row
+        # that shows anything, and its prompt on the next.
+        check(is_menu(s), "the shell wrote over the menu:\n" + "\n".join(s))
+        w = p.window_screen()
+        check(w[last + 1].strip() != "" and w[last + 2].startswith(PROMPT),
+              "the shell's lines are not right below the menu's last row %d:\n%s" % (last + 1, "\n".join(w)))
         check(p.cursor_visible(), "cursor hidden while suspended")
         p.type("stty -g > stty.suspended")
         p.keys("Enter")
@@ -1195,6 +1385,126 @@ def case_hostile_env(a):
         shutil.rmtree(work, ignore_errors=True)
 
 
+class RawTerminal:
+    """ruk on a pseudo-terminal of 80x25 whose every byte of output is kept, for what reaches the
+    terminal beyond what a screen shows (the cursor's look). `answer` is what the terminal says
+    when the game asks it what it is; none by default, as a terminal that answers nothing."""
+
+    def __init__(self, ruk, env, cwd, answer=b""):
+        import pty
+        import struct
+        import termios
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        self.proc = subprocess.Popen([ruk], stdin=slave, stdout=slave, stderr=slave, env=env, cwd=cwd,
+                                     start_new_session=True)
+        os.close(slave)
+        self.output = b""
+        self.answer = answer
+        self.answered = False
+
+    def pump(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            import select
+            ready, _, _ = select.select([self.master], [], [], POLL_SECONDS)
+            if not ready:
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:  # the game has gone: the pty is closed
+                return False
+            if not data:
+                return False
+            self.output += data
+            if self.answer and not self.answered and b"\x1b[c" in self.output:
+                os.write(self.master, self.answer)
+                self.answered = True
+        return True
+
+    def wait_for(self, text, what):
+        deadline = time.monotonic() + SCENE_SECONDS
+        while text.encode() not in self.output:
+            check(time.monotonic() < deadline, "timed out waiting for %s" % what)
+            self.pump(POLL_SECONDS)
+
+    def type(self, data):
+        os.write(self.master, data.encode() if isinstance(data, str) else data)
+
+    def finish(self):
+        deadline = time.monotonic() + SCENE_SECONDS
+        while self.pump(POLL_SECONDS) and time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                self.pump(0.2)
+                break
+        rc = self.proc.wait(timeout=WAIT_SECONDS)
+        os.close(self.master)
+        return rc
+
+
+def case_cursor_restore(a):
+    """Only what the game changed of the cursor is put back at its end, to the terminal's own
+    look: nothing of the cursor's shape or colour after a game in which no name was typed; after
+    a typed name, the shape the terminal reported (DECRQSS) or DECSCUSR 0, and OSC 112. A planted
+    terminfo entry whose cursor strings write the clipboard and the title sends none of them."""
+    work = tempfile.mkdtemp(prefix="ruk-cursor-")
+    try:
+        shutil.copyfile(a.fixture, os.path.join(work, "ruk.vek"))
+        planted = os.path.join(work, "terminfo", "r")
+        os.makedirs(planted)
+        here = os.path.dirname(os.path.abspath(__file__))
+        shutil.copyfile(os.path.join(here, "..", "console", "terminfo", "ruk-hostile"),
+                        os.path.join(planted, "ruk-hostile"))
+        base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "HOME": work}
+        xterm = dict(base, TERM="xterm")
+        shape = re.compile(rb"\x1b\[[0-9]* q")
+
+        # The farewell, no name typed: no shape or colour of the cursor is sent at all.
+        t = RawTerminal(a.ruk, xterm, work)
+        t.wait_for("\x1b[?25l", "the game to start")
+        t.pump(0.5)
+        t.type("x")
+        t.wait_for("LOPETA", "the menu")
+        t.type("\x1b[A\r")
+        check(t.finish() == 0, "the farewell's exit status")
+        out = t.output
+        check(not shape.search(out) and b"\x1b]1" not in out, "a cursor look sent without a name typed: %r"
+              % [m.group() for m in shape.finditer(out)])
+        check(out.endswith(b"\x1b[0m\x1b[?25h"), "the last bytes are %r" % out[-40:])
+
+        def typed_name(env, answer=b""):
+            t = RawTerminal(a.ruk, env, work, answer)
+            t.wait_for("\x1b[?25l", "the game to start")
+            t.pump(0.5)
+            t.type("x")
+            t.wait_for("LOPETA", "the menu")
+            t.type("\r")
+            t.wait_for("Tervetuloa", "the greeting")
+            t.type("x")
+            t.wait_for("Pelaaja 1", "the first name prompt")
+            t.type("Anna\r")
+            t.wait_for("Se on hyv", "the remark on the name")
+            t.type("\x03")
+            t.wait_for("Hit any key", "the break's report")
+            t.pump(0.5)  # keys typed before the report's wait are dropped
+            t.type("x")
+            check(t.finish() == 0, "the exit status after the break")
+            return t.output
+
+        for answer, reset in [(b"", b"\x1b[0 q"), (b"\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", b"\x1b[4 q")]:
+            out = typed_name(xterm, answer)
+            after = out[out.rfind(b"\x1b[3 q"):]
+            check(out.count(b"\x1b[3 q") >= 1 and reset in after and b"\x1b]112\x07" in after,
+                  "after a typed name the cursor was not put back with %r and OSC 112: %r" % (reset, after[-200:]))
+            check(out.count(reset) == 1, "the shape put back %d times" % out.count(reset))
+
+        out = typed_name(dict(base, TERM="ruk-hostile", TERMINFO=os.path.join(work, "terminfo")))
+        for hostile in [b"\x1b]52", b"\x1b]0;", b"pwned", b"owned"]:
+            check(hostile not in out, "the planted entry's %r reached the terminal" % hostile)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 CASES = {
     "title_menu": case_title_menu,
     "menu_keys": case_menu_keys,
@@ -1203,6 +1513,8 @@ CASES = {
     "coming_games": case_coming_games,
     "farewell": case_farewell,
     "match": case_match,
+    "match_80x24": case_match_80x24,
+    "big_window": case_big_window,
     "disk_full": case_disk_full,
     "no_winners_file": case_no_winners_file,
     "huge_winners_file": case_huge_winners_file,
@@ -1216,6 +1528,7 @@ CASES = {
     "suspend": case_suspend,
     "install": case_install,
     "hostile_env": case_hostile_env,
+    "cursor_restore": case_cursor_restore,
     "manual": case_manual,
     "options": case_options,
     "package": case_package,

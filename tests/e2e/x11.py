@@ -1,8 +1,9 @@
 """Real terminal emulators on a virtual X display (Xvfb), driven by real key presses (xdotool).
 
-Shared by the key recording (record_keys.py), the end-to-end tests in emulators (emulators_e2e.py)
-and the screenshots (scripts/screenshots). One emulator runs alone on its display, 80x25 cells of
-DejaVu Sans Mono, at the top left, with no window manager; its window gets the input focus.
+Shared by the recordings of keys and answers (record_keys.py, record_answers.py), the end-to-end
+tests in emulators (emulators_e2e.py) and the screenshots (scripts/screenshots). One emulator runs
+alone on its display, 80x25 cells of DejaVu Sans Mono, at the top left, with no window manager;
+its window gets the input focus.
 """
 
 import os

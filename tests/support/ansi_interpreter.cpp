@@ -240,8 +240,8 @@ void AnsiInterpreter::write(char32_t cp) {
   if (profile_.glyphs.charset == Charset::Utf8 && cp != kSpace && !unicodeToCp437(cp)) fail("glyph outside code page 437");
   if (!positioned_) fail("glyph before any absolute cursor position");
   if (pendingWrap_) fail("glyph behind column 80 without a move");
-  cells_[row_ - 1][col_ - 1] = seenLook(cp, fg_, bg_, blink_);
-  if (col_ == kCols) {
+  cells_[index(row_, col_)] = seenLook(cp, fg_, bg_, blink_);
+  if (col_ == window_.cols) {
     pendingWrap_ = true;
   } else {
     ++col_;
@@ -257,7 +257,7 @@ void AnsiInterpreter::moveByte(unsigned char b) {
   }
   if (pendingWrap_) fail("backspace or line feed from behind column 80");
   if (b == '\n') {
-    if (row_ == kRows) fail("line feed on row 25 scrolls the screen");
+    if (row_ == window_.rows) fail("line feed on the window's last row scrolls it");
     ++row_;
   } else {
     if (col_ == 1) fail("backspace in column 1");
@@ -269,12 +269,12 @@ void AnsiInterpreter::erase(int fromRow, int fromCol, int toRow, int toCol) {
   // Without back-colour erase the terminal's own background shows, whatever the pen holds.
   const Look blank = profile_.backColorErase ? seenLook(kSpace, fg_, bg_, blink_) : seenLook(kSpace, -1, -1, false);
   for (int r = fromRow; r <= toRow; ++r) {
-    for (int c = r == fromRow ? fromCol : 1; c <= (r == toRow ? toCol : kCols); ++c) cells_[r - 1][c - 1] = blank;
+    for (int c = r == fromRow ? fromCol : 1; c <= (r == toRow ? toCol : window_.cols); ++c) cells_[index(r, c)] = blank;
   }
 }
 
 void AnsiInterpreter::moveTo(int row, int col) {
-  if (row < 1 || row > kRows || col < 1 || col > kCols) fail("move off the 80x25 screen");
+  if (row < 1 || row > window_.rows || col < 1 || col > window_.cols) fail("move off the window");
   row_ = row;
   col_ = col;
   pendingWrap_ = false;
@@ -336,14 +336,14 @@ void AnsiInterpreter::control(std::string_view params, char final, bool privateM
     }
     case 'J':
       if (p.size() == 1 && p[0] == 2) {
-        erase(1, 1, kRows, kCols);
+        erase(1, 1, window_.rows, window_.cols);
         // Some terminals home the cursor here, others do not: only an absolute move may follow.
         positioned_ = false;
         return;
       }
       if (!p.empty()) fail("erase of the screen other than all or below");
       if (!positioned_ || pendingWrap_) fail("erase below from an unknown place or behind column 80");
-      return erase(row_, col_, kRows, kCols);
+      return erase(row_, col_, window_.rows, window_.cols);
     case 'r':
       if (!p.empty()) fail("scrolling region other than the whole screen");
       positioned_ = false;  // the cursor goes home, or stays, by terminal
@@ -351,11 +351,11 @@ void AnsiInterpreter::control(std::string_view params, char final, bool privateM
     case 'K':
       if (!p.empty()) fail("erase in line other than to its end");
       if (!positioned_ || pendingWrap_) fail("erase in line from an unknown place or behind column 80");
-      return erase(row_, col_, row_, kCols);
+      return erase(row_, col_, row_, window_.cols);
     case 'X': {
       const int n = one();
       if (!positioned_ || pendingWrap_) fail("erase of characters from an unknown place or behind column 80");
-      if (col_ + n - 1 > kCols) fail("erase of characters past column 80");
+      if (col_ + n - 1 > window_.cols) fail("erase of characters past the window's last column");
       return erase(row_, col_, row_, col_ + n - 1);
     }
     default:
@@ -419,13 +419,17 @@ void AnsiInterpreter::sgr(std::string_view params) {
   }
 }
 
-std::string AnsiInterpreter::firstDifference(const Screen& screen, BlinkPhase phase) const {
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kCols; ++c) {
-      const Look want = expectedLook(screen.at(r, c), phase, profile_.glyphs);
+std::string AnsiInterpreter::firstDifference(const Screen& screen, BlinkPhase phase,
+                                             const ScreenPlacement& placement) const {
+  const Look black = seenLook(kSpace, 0, 0, false);
+  for (int r = 1; r <= window_.rows; ++r) {
+    for (int c = 1; c <= window_.cols; ++c) {
+      const int row = r - placement.top, col = c - placement.left;
+      const bool onScreen = row >= 1 && row <= placement.rows && col >= 1 && col <= kCols;
+      const Look want = onScreen ? expectedLook(screen.at(row, col), phase, profile_.glyphs) : black;
       if (at(r, c) != want) {
-        return "row " + std::to_string(r) + " col " + std::to_string(c) + ": shows " + describe(at(r, c)) +
-               ", the model wants " + describe(want);
+        return "window row " + std::to_string(r) + " col " + std::to_string(c) + ": shows " + describe(at(r, c)) +
+               (onScreen ? ", the model wants " : ", around the screen it must be ") + describe(want);
       }
     }
   }

@@ -12,9 +12,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/renderer.hpp"
 #include "console/screen.hpp"
+#include "console/screen_placement.hpp"
 
 namespace ruk::test {
 
@@ -41,15 +43,18 @@ Look expectedLook(const Cell& cell, BlinkPhase phase, const GlyphSet& glyphs = {
 // What the VT100 line-drawing character `c` shows.
 char32_t lineDrawingGlyph(char c);
 
+// A window of 80×25 cells unless told otherwise; every cell starts never drawn.
 class AnsiInterpreter {
  public:
-  explicit AnsiInterpreter(const TerminalProfile& profile) : profile_(profile) {}
-  explicit AnsiInterpreter(ColorMode mode) { profile_.colorMode = mode; }
+  explicit AnsiInterpreter(const TerminalProfile& profile, TerminalSize window = {})
+      : profile_(profile), window_(window), cells_(static_cast<std::size_t>(window.rows * window.cols)) {}
+  explicit AnsiInterpreter(ColorMode mode) : AnsiInterpreter(TerminalProfile{}) { profile_.colorMode = mode; }
 
   // Throws AnsiError on anything the renderer must not send.
   void feed(std::string_view bytes);
 
-  const Look& at(int row, int col) const { return cells_[row - 1][col - 1]; }
+  // A cell of the window.
+  const Look& at(int row, int col) const { return cells_[index(row, col)]; }
   int cursorRow() const { return row_; }
   int cursorCol() const { return col_; }
   std::optional<bool> cursorVisible() const { return visible_; }
@@ -58,8 +63,9 @@ class AnsiInterpreter {
   // The cursor's look: the terminal's own until the profile's sequences changed it.
   bool cursorUnderlined() const { return underlined_; }
   const std::string& cursorColor() const { return cursorColor_; }  // "#RRGGBB", "" for its own
-  // The first cell that does not show what `screen` holds, described; "" when all match.
-  std::string firstDifference(const Screen& screen, BlinkPhase phase) const;
+  // The first cell that does not show what `screen` holds where `placement` puts it, or is
+  // not blank and black around it, described; "" when all match.
+  std::string firstDifference(const Screen& screen, BlinkPhase phase, const ScreenPlacement& placement = {}) const;
 
  private:
   // The profile's cursor sequences at the start of `rest`; their length, 0 when none.
@@ -74,9 +80,11 @@ class AnsiInterpreter {
   void write(char32_t cp);
   void moveTo(int row, int col);
   [[noreturn]] void fail(const std::string& what) const;
+  std::size_t index(int row, int col) const { return static_cast<std::size_t>((row - 1) * window_.cols + col - 1); }
 
   TerminalProfile profile_;
-  std::array<std::array<Look, kCols>, kRows> cells_{};
+  TerminalSize window_;
+  std::vector<Look> cells_;
   int row_ = 1;
   int col_ = 1;
   bool positioned_ = false;   // the cursor went to a known place since the start
