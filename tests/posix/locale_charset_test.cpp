@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/posix_terminal.hpp"
+#include "posix/posix_terminal.hpp"
 
 namespace ruk {
 namespace {
