@@ -21,28 +21,27 @@ struct FramePlan {
 // often.
 class SweepCache {
  public:
+  explicit SweepCache(std::size_t rows) : byRow_(rows) {}
+
   const Sweep& plan(const Encoder& from, const std::vector<RowChange>& rows, std::size_t k) {
-    for (const Entry& e : entries_) {
-      if (e.row == k && e.from == from.state()) return e.sweep;
-    }
-    entries_.push_back({k, from.state(), planSweep(from, rows[k])});
-    return entries_.back().sweep;
+    if (const Sweep* known = find(from, k)) return *known;
+    byRow_[k].push_back({from.state(), planSweep(from, rows[k])});
+    return byRow_[k].back().sweep;
   }
   // The sweep of `rows[k]` from `from` where one was planned already, else null.
   const Sweep* find(const Encoder& from, std::size_t k) const {
-    for (const Entry& e : entries_) {
-      if (e.row == k && e.from == from.state()) return &e.sweep;
+    for (const Entry& e : byRow_[k]) {
+      if (e.from == from.state()) return &e.sweep;
     }
     return nullptr;
   }
 
  private:
   struct Entry {
-    std::size_t row;
     TerminalState from;
     Sweep sweep;
   };
-  std::deque<Entry> entries_;  // stable: callers hold references
+  std::vector<std::deque<Entry>> byRow_;  // deques: callers hold references
 };
 
 namespace {
@@ -322,7 +321,7 @@ void Renderer::drawRows(RowChanges& changes) {
     }
   }
   // A few orders of the rows, each priced whole; the cheapest goes out.
-  SweepCache cache;
+  SweepCache cache(pending.size());
   FramePlan best = planInOrder(pending, topDown(pending), cache, INT_MAX);
   // Many rows (a redraw, a dissolve) go down the screen: other orders would cost more time than
   // they save bytes.
