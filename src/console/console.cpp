@@ -131,8 +131,12 @@ void Console::present() {
   // Nothing changed since the last present: not even the renderer need look.
   const Presented now{screen_.version(), cursor, phase};
   if (presented_ == now) return;
-  const std::string bytes = renderer_.present(screen_, cursor, phase);
   presented_ = now;
+  if (CellScreen* cells = terminal_.cellScreen()) {
+    cells->show(screen_, cursor, phase);
+    return;
+  }
+  const std::string bytes = renderer_.present(screen_, cursor, phase);
   // What a way out must put back grows before the change goes out and shrinks after it, so a
   // signal in between never leaves the game's cursor standing. It leaves the line-drawing set
   // too: presents end in the ordinary set, but one cut short by a signal may not.

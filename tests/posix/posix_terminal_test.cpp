@@ -2,7 +2,7 @@
 // controlling terminal and runs a PosixTerminal; the test plays the user's terminal emulator on
 // the master side and watches the settings through a second, non-controlling slave descriptor.
 
-#include "console/posix_terminal.hpp"
+#include "posix/posix_terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
