@@ -47,12 +47,15 @@ namespace fs = std::filesystem;
 
 constexpr double kStaticCpuBudget = 0.001;   // share of one core
 constexpr double kAnimatedCpuBudget = 0.01;
+// The animated title: what a small terminal library costs drawing the same cycle.
+constexpr double kTitleCpuBudget = 0.0006;
+constexpr double kCallsPerPassBudget = 2.0;  // a write and a wait
 constexpr double kBlinkingCpuBudget = 0.001;  // a wait that wakes only for the blink
 // Bytes of one title logo cycle by colour encoding, on a terminal like xterm (back-colour erase).
-constexpr std::size_t kTitleCycleBudget256 = 1950;
-constexpr std::size_t kTitleCycleBudgetTrueColor = 2150;
-constexpr std::size_t kTitleCycleBudget16 = 1800;
-constexpr std::size_t kDissolveBudget = 12 * 1024;
+constexpr std::size_t kTitleCycleBudget256 = 1860;
+constexpr std::size_t kTitleCycleBudgetTrueColor = 2050;
+constexpr std::size_t kTitleCycleBudget16 = 1690;
+constexpr std::size_t kDissolveBudget = 8774;  // what the dissolve took before the renderer was planned by rows
 constexpr double kRestErrorBudget = 1e-3;    // seconds
 constexpr double kFirstFrameBudget = 5e-3;   // seconds
 constexpr long kPeakRssBudgetKb = 4 * 1024;
@@ -90,16 +93,22 @@ class PtyChild {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) fail("posix_openpt");
     const std::string slaveName = ptsname(master_);
+    // Held open here as well: until the child has opened its side, a read of the master would
+    // fail with EIO as if the child had gone.
+    slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) fail("open the pty's slave");
     started_ = Steady::now();
     pid_ = fork();
     if (pid_ < 0) fail("fork");
     if (pid_ == 0) {
       close(master_);
+      close(slave_);
       execChild(binary, dir, slaveName);
     }
   }
   ~PtyChild() {
     stop();
+    if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
   }
   PtyChild(const PtyChild&) = delete;
@@ -159,6 +168,8 @@ class PtyChild {
     const double cpu1 = cpuSeconds();
     return (cpu1 - cpu0) / Seconds(Steady::now() - t0).count();
   }
+
+  pid_t pid() const { return pid_; }
 
   long peakRssKb() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -249,6 +260,7 @@ class PtyChild {
   }
 
   int master_ = -1;
+  int slave_ = -1;
   pid_t pid_ = -1;
   long maxRssKb_ = -1;
   std::string output_;
@@ -269,6 +281,46 @@ struct TempDir {
   }
   fs::path path;
 };
+
+// System calls of the animated title per pass, counted by strace attached for a while.
+void systemCallsPerPass(PtyChild& child) {
+  const std::string strace = "/usr/bin/strace";
+  if (access(strace.c_str(), X_OK) != 0) {
+    line("system calls per animated pass (strace)", "no strace", "<= 2", true);
+    return;
+  }
+  const fs::path report = fs::temp_directory_path() / ("ruk-bench-strace-" + std::to_string(getpid()));
+  const std::string pid = std::to_string(child.pid());
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    execl(strace.c_str(), "strace", "-c", "-p", pid.c_str(), "-o", report.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  child.drain(0.5);  // strace attached
+  const auto t0 = Steady::now();
+  child.drain(kCpuWindow);
+  const double seconds = Seconds(Steady::now() - t0).count();
+  kill(tracer, SIGINT);
+  waitpid(tracer, nullptr, 0);
+  std::ifstream in(report);
+  std::string text, last;
+  while (std::getline(in, text)) {
+    if (text.find("total") != std::string::npos) last = text;
+  }
+  fs::remove(report);
+  std::istringstream fields(last);
+  double percentTime = 0, secs = 0;
+  long usecs = 0, calls = -1;
+  fields >> percentTime >> secs >> usecs >> calls;
+  // strace counts from its attach to its end: the window plus the half second before it.
+  const double passes = (seconds + 0.5) / Seconds(pauseDuration(20)).count();
+  const double perPass = calls >= 0 ? static_cast<double>(calls) / passes : -1;
+  line("system calls per animated pass (strace -c)", fmt("%.2f", perPass), "<= 2",
+       perPass >= 0 && perPass <= kCallsPerPassBudget + 0.05);
+}
 
 void realBinary(const std::string& binary) {
   TempDir dir;
@@ -296,8 +348,11 @@ void realBinary(const std::string& binary) {
     constexpr int kCycles = 2;
     title.drain(kCycles * kFullCyclePasses * Seconds(pauseDuration(20)).count());
     const std::size_t cycle = (title.size() - from) / kCycles;
-    line("bytes per title logo cycle, real binary", std::to_string(cycle) + " B", "<= 1950 B",
-         cycle <= kTitleCycleBudget256);
+    line("bytes per title logo cycle, real binary", std::to_string(cycle) + " B",
+         "<= " + std::to_string(kTitleCycleBudget256) + " B", cycle <= kTitleCycleBudget256);
+    const double cpu = title.cpuShare([&] { title.drain(kCpuWindow); });
+    line("CPU, animated title", percent(cpu), "<= 0.060 %", cpu <= kTitleCpuBudget);
+    systemCallsPerPass(title);
   }
 
   PtyChild child(binary, dir.path);
@@ -394,6 +449,20 @@ void fakeClockBytes() {
          "<= " + std::to_string(e.budget) + " B", atEnd > 0 && cycle <= e.budget);
   }
   {
+    // Each call through the terminal's seam is a system call on a real terminal.
+    test::Harness h;
+    const Duration pass = pauseDuration(20);
+    int atStart = 0, atEnd = 0;
+    const auto calls = [&] { return h.term.reads + h.term.writes + h.term.sizeQueries; };
+    h.term.at(pass * kFullCyclePasses + pass / 2, [&] { atStart = calls(); });
+    h.term.at(pass * (2 * kFullCyclePasses) + pass / 2, [&] { atEnd = calls(); });
+    h.term.horizon = pass * (2 * kFullCyclePasses + 2);
+    h.run({SceneId::Title});
+    const double perPass = static_cast<double>(atEnd - atStart) / kFullCyclePasses;
+    line("terminal calls per animated pass (fake clock)", fmt("%.2f", perPass), "<= 2",
+         perPass <= kCallsPerPassBudget);
+  }
+  {
     test::Harness h;
     Console& c = h.console;
     // A full screen, so every cell the dissolve reaches changes.
@@ -409,7 +478,7 @@ void fakeClockBytes() {
     c.present();
     const std::size_t bytes = h.term.output.size() - before;
     line("bytes per dissolve (" + fmt("%.2f s virtual", Seconds(h.clock.now() - t0).count()) + ")",
-         std::to_string(bytes) + " B", "<= 12288 B", bytes <= kDissolveBudget);
+         std::to_string(bytes) + " B", "<= " + std::to_string(kDissolveBudget) + " B", bytes <= kDissolveBudget);
   }
 }
 

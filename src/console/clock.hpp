@@ -16,9 +16,12 @@ class Clock {
   virtual double secondsSinceMidnight() = 0;
 };
 
+// The time of day is each platform's own: secondsSinceMidnight is defined in its folder.
 class SystemClock : public Clock {
  public:
-  Duration now() override;
+  Duration now() override {
+    return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+  }
   double secondsSinceMidnight() override;
 };
 

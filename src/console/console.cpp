@@ -74,11 +74,7 @@ Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
 
 BlinkPhase Console::blinkPhase() {
   if (finished_) return BlinkPhase::ByTerminal;
-  if (blinkCheckedAt_ != screen_.version()) {
-    blinks_ = showsBlink(screen_);
-    blinkCheckedAt_ = screen_.version();
-  }
-  if (!blinks_) {
+  if (!renderer_.showsBlink(screen_)) {
     blinkSince_.reset();
     return BlinkPhase::Shown;
   }
@@ -135,9 +131,12 @@ void Console::present() {
   // Nothing changed since the last present: not even the renderer need look.
   const Presented now{screen_.version(), cursor, phase};
   if (presented_ == now) return;
-  const std::string bytes = renderer_.present(screen_, cursor, phase);
   presented_ = now;
-  sendKeepingWayOut(bytes);
+  if (CellScreen* cells = terminal_.cellScreen()) {
+    cells->show(screen_, cursor, phase);
+    return;
+  }
+  sendKeepingWayOut(renderer_.present(screen_, cursor, phase));
 }
 
 void Console::sendKeepingWayOut(const std::string& bytes) {

@@ -157,8 +157,6 @@ class Console {
   };
   std::optional<Presented> presented_;
   std::optional<TerminalSize> windowSize_;  // none until the first present
-  std::uint64_t blinkCheckedAt_ = ~std::uint64_t{0};  // the screen version blinks_ is of
-  bool blinks_ = false;
 };
 
 }  // namespace ruk

@@ -1,23 +1,11 @@
 #include "console/environment.hpp"
 
-#include <unistd.h>
-
-#include <cstring>
-
 namespace ruk {
 
+// The process's own environment is each platform's (processEnvironment, in its folder).
 const std::string* lookup(const Environment& env, std::string_view name) {
   const auto it = env.find(name);
   return it == env.end() ? nullptr : &it->second;
-}
-
-Environment processEnvironment() {
-  Environment env;
-  for (char** var = environ; var && *var; ++var) {
-    const char* eq = std::strchr(*var, '=');
-    if (eq) env.emplace(std::string(*var, static_cast<std::size_t>(eq - *var)), std::string(eq + 1));
-  }
-  return env;
 }
 
 }  // namespace ruk

@@ -1,839 +1,372 @@
 #include "console/renderer.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <climits>
-#include <cstdio>
-#include <string_view>
+#include <deque>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "console/move_planner.hpp"
+#include "console/pen_planner.hpp"
+#include "console/row_sweep.hpp"
 
 namespace ruk {
+
+// The rows of one frame drawn in one order: each row's sweep, by its index among the changes.
+struct FramePlan {
+  std::vector<std::pair<std::size_t, const Sweep*>> sweeps;  // the sweeps live in the frame's SweepCache
+  int price = 0;
+};
+
+// Sweeps already planned in this frame: the orders tried meet the same row from the same state
+// often.
+class SweepCache {
+ public:
+  explicit SweepCache(std::size_t rows) : byRow_(rows) {}
+
+  const Sweep& plan(const Encoder& from, const std::vector<RowChange>& rows, std::size_t k) {
+    if (const Sweep* known = find(from, k)) return *known;
+    byRow_[k].push_back({from.state(), planSweep(from, rows[k])});
+    return byRow_[k].back().sweep;
+  }
+  // The sweep of `rows[k]` from `from` where one was planned already, else null.
+  const Sweep* find(const Encoder& from, std::size_t k) const {
+    for (const Entry& e : byRow_[k]) {
+      if (e.from == from.state()) return &e.sweep;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    TerminalState from;
+    Sweep sweep;
+  };
+  std::vector<std::deque<Entry>> byRow_;  // deques: callers hold references
+};
 
 namespace {
 
 constexpr int kCells = kRows * kCols;
-constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kFullBlock = 0xDB;
 // What a cell shows right after a clear in the terminal's default colours, which need not be
 // black: no model cell looks like that, so every cell is drawn after a clear.
 constexpr CellLook kClearedLook{0, 0xFF, 0xFF, 0};
-// Reprinting more unchanged cells than this never beats the longest cursor move (8 bytes).
-constexpr int kMaxReprintCells = 8;
-// ESC [ K and ESC [ J: erase to the end of the row, and to the end of the screen.
-constexpr int kEraseToEndLength = 3;
-constexpr int kNoRoute = INT_MAX / 4;
-// How far along its row a cell's choice of pen is weighed, and what skipping a cell costs there.
-constexpr int kLookaheadCells = 12;
-constexpr int kShortSkip = 3;
+// The rows, nearest first from the cursor, whose sweeps are priced to pick the next one: the
+// nearest rows are nearly always the cheapest, and each price is a whole plan.
+constexpr int kRowsPriced = 3;
+// Frames of at most this many changed rows are drawn in the cheapest of several orders.
+constexpr std::size_t kRowsOrdered = 6;
 
-constexpr std::array<std::uint32_t, 16> kVgaRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-// VGA numbers blue 1 and red 4, ANSI the other way round.
-constexpr std::array<int, 8> kVgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr std::uint32_t paletteRgb(int index) {
-  if (index >= 232) {
-    const std::uint32_t grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
-    return grey << 16 | grey << 8 | grey;
-  }
-  constexpr std::array<std::uint32_t, 6> kLevels = {0, 95, 135, 175, 215, 255};
-  const int n = index - 16;
-  return kLevels[n / 36] << 16 | kLevels[n / 6 % 6] << 8 | kLevels[n % 6];
+std::vector<std::size_t> topDown(const std::vector<RowChange>& rows) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  return order;
 }
 
-constexpr int squaredDistance(std::uint32_t a, std::uint32_t b) {
-  int sum = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    sum += d * d;
+// Whether a sweep of `rows[k]`, after those in `plan`, is still needed: an erase to the end of
+// the screen leaves the rows below done.
+bool stillChanged(const FramePlan& plan, const std::vector<RowChange>& rows, std::size_t k) {
+  for (const auto& [index, sweep] : plan.sweeps) {
+    if (sweep->erasesBelow && rows[index].row < rows[k].row) return false;
   }
-  return sum;
+  return true;
 }
 
-// Only 16–255: the first sixteen entries follow the user's theme, and black must stay black.
-constexpr std::array<int, 16> buildNearest() {
-  std::array<int, 16> nearest{};
-  for (int vga = 0; vga < 16; ++vga) {
-    int best = 16;
-    for (int i = 17; i < 256; ++i) {
-      if (squaredDistance(kVgaRgb[vga], paletteRgb(i)) < squaredDistance(kVgaRgb[vga], paletteRgb(best))) best = i;
+// The orders the sweeps already planned make up, from `at` with the rows in `done` drawn, cut
+// short wherever they cost as much as the best plan found; `best` becomes the cheapest.
+void recombine(const std::vector<RowChange>& rows, const SweepCache& cache, const Encoder& at,
+               std::vector<char>& done, FramePlan& path, FramePlan& best) {
+  bool finished = true;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (done[k]) continue;
+    finished = false;
+    const Sweep* sweep = cache.find(at, k);
+    if (!sweep) continue;
+    Encoder next = at;
+    sendSweep(next, *sweep, rows[k]);
+    if (next.bytes() >= best.price) continue;
+    std::vector<std::size_t> marked{k};
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      if (sweep->erasesBelow && !done[j] && rows[j].row > rows[k].row) marked.push_back(j);
     }
-    nearest[vga] = best;
+    for (std::size_t j : marked) done[j] = 1;
+    path.sweeps.emplace_back(k, sweep);
+    recombine(rows, cache, next, done, path, best);
+    path.sweeps.pop_back();
+    for (std::size_t j : marked) done[j] = 0;
   }
-  return nearest;
-}
-
-constexpr std::array<int, 16> kNearest = buildNearest();
-
-// Writes into a string, or only counts, so that costing and sending cannot disagree.
-class Sink {
- public:
-  explicit Sink(std::string* out = nullptr) : out_(out) {}
-  void put(std::string_view s) {
-    size_ += static_cast<int>(s.size());
-    if (out_) out_->append(s);
-  }
-  void put(char c) {
-    ++size_;
-    if (out_) out_->push_back(c);
-  }
-  void num(int v) {
-    char buf[12];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v);
-    put(std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)));
-  }
-  int size() const { return size_; }
-
- private:
-  std::string* out_;
-  int size_ = 0;
-};
-
-void putColor(Sink& s, ColorMode mode, int vga, bool background) {
-  switch (mode) {
-    case ColorMode::Ansi16:
-      // Bright backgrounds only come from a full block drawn as a blank.
-      s.num((background ? (vga < 8 ? 40 : 100) : (vga < 8 ? 30 : 90)) + kVgaToAnsi[vga & 7]);
-      return;
-    case ColorMode::Palette256:
-      s.put(background ? "48;5;" : "38;5;");
-      s.num(kNearest[vga]);
-      return;
-    case ColorMode::TrueColor:
-      s.put(background ? "48;2;" : "38;2;");
-      s.num(static_cast<int>(kVgaRgb[vga] >> 16));
-      s.put(';');
-      s.num(static_cast<int>((kVgaRgb[vga] >> 8) & 0xFF));
-      s.put(';');
-      s.num(static_cast<int>(kVgaRgb[vga] & 0xFF));
-      return;
+  if (finished && at.bytes() < best.price) {
+    best.sweeps = path.sweeps;
+    best.price = at.bytes();
   }
 }
-
-// One way to put a look on the terminal: the byte to print and what the pen must hold
-// (-1: anything).
-struct Way {
-  int fg = -1;
-  int bg = -1;
-  int blink = -1;
-  std::uint8_t ch = kBlank;
-};
-
-struct Ways {
-  std::array<Way, 2> way;
-  int count = 0;
-};
-
-Ways waysOfLook(const CellLook& look, bool solidBlock) {
-  if (look.ch == kBlank) {
-    // A space in the background colour, or a full block in it as foreground.
-    if (!solidBlock || look.bg >= 8) return {{Way{-1, look.bg, -1, kBlank}}, 1};
-    return {{Way{-1, look.bg, -1, kBlank}, Way{look.bg, -1, 0, kFullBlock}}, 2};
-  }
-  if (look.ch == kFullBlock && !look.blink) return {{Way{look.fg, -1, 0, kFullBlock}}, 1};
-  return {{Way{look.fg, look.bg, look.blink, look.ch}}, 1};
-}
-
-// Cells grouped by what they need of the pen: blanks by background, steady blocks by colour,
-// glyphs by colours and blink. Each group is drawn in screen order.
-constexpr int kGroups = 16 + 16 + 16 * 8 * 2;
-int groupOf(const CellLook& look) {
-  if (look.ch == kBlank) return look.bg;
-  if (look.ch == kFullBlock && !look.blink) return 16 + look.fg;
-  return 32 + (look.fg * 8 + look.bg) * 2 + look.blink;
-}
-
-// The changed cells of one group, in screen order: a bit per cell, so a present allocates nothing
-// per cell and finds each group's next cell from the cursor in a few word steps.
-class CellSet {
- public:
-  void insert(int i) {
-    words_[word(i)] |= bit(i);
-    ++count_;
-  }
-  void erase(int i) {  // `i` is a member
-    words_[word(i)] &= ~bit(i);
-    --count_;
-  }
-  bool empty() const { return count_ == 0; }
-  // The first member at or after `from`, else the first of all. The set must not be empty.
-  int firstFrom(int from) const {
-    std::size_t w = word(from);
-    std::uint64_t bits = words_[w] & ~(bit(from) - 1);
-    for (std::size_t steps = 0; bits == 0 && steps <= kWords; ++steps) {
-      w = (w + 1) % kWords;
-      bits = words_[w];
-    }
-    return static_cast<int>(w * 64) + std::countr_zero(bits);
-  }
-
- private:
-  static constexpr std::size_t kWords = (kCells + 63) / 64;
-  static std::size_t word(int i) { return static_cast<std::size_t>(i) / 64; }
-  static std::uint64_t bit(int i) { return std::uint64_t{1} << (i % 64); }
-
-  std::array<std::uint64_t, kWords> words_{};
-  int count_ = 0;
-};
-
-int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
-// ESC [ n X, where 1 is every terminal's default and may be left out.
-int csiLength(int n) { return n == 1 ? 3 : 3 + digits(n); }
-int cupLength(int row, int col) {
-  if (col == 1) return row == 1 ? 3 : 3 + digits(row);
-  return 4 + digits(row) + digits(col);
-}
-
-// Cursor moves. Backspace, line feed and carriage return are one byte each; a line feed is never
-// sent from row 25, where it would scroll, and only a carriage return or an absolute column
-// may follow a write into column 80.
-enum class Step : std::uint8_t { None, Cup, Cha, Cuf, Cub, Bs, Cr, Vpa, Cuu, Cud, Lf };
-
-struct Move {
-  int length = 0;
-  Step first = Step::None;
-  Step second = Step::None;
-};
-
-struct Choice {
-  int cost = kNoRoute;
-  int distance = 0;
-  int index = -1;
-  Way way;
-  enum class Route { Move, ReprintBefore, ReprintAfter } route = Route::Move;
-};
 
 }  // namespace
 
-std::string colorParams(ColorMode mode, int vga, bool background) {
-  std::string out;
-  Sink s(&out);
-  putColor(s, mode, vga, background);
-  return out;
+// The rows grouped by the colour most of their changed cells are drawn in, the pen's colour
+// first (with the rows that only turn blank), then the others as they come down the screen.
+std::vector<std::size_t> Renderer::byColour(const std::vector<RowChange>& rows) const {
+  std::vector<int> colour(rows.size(), -1);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    std::array<int, 16> count{};
+    for (int c = 0; c < kCols; ++c) {
+      const CellLook& look = rows[k].want[static_cast<std::size_t>(c)];
+      if (rows[k].changed[static_cast<std::size_t>(c)] && look.ch != kBlank) ++count[look.fg];
+    }
+    const auto most = std::max_element(count.begin(), count.end());
+    if (*most > 0) colour[k] = static_cast<int>(most - count.begin());
+  }
+  std::vector<int> groups{terminal_.pen().fg};
+  for (int c : colour) {
+    if (c >= 0 && std::find(groups.begin(), groups.end(), c) == groups.end()) groups.push_back(c);
+  }
+  std::vector<std::size_t> order;
+  for (int g : groups) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      if (colour[k] == g || (g == groups[0] && colour[k] < 0)) order.push_back(k);
+    }
+  }
+  return order;
 }
 
-int nearestPaletteIndex(int vga) { return kNearest[vga & 15]; }
-
-CellLook lookOf(const Cell& cell, BlinkPhase phase, bool solidBlock) {
-  const auto fg = static_cast<std::uint8_t>(cell.fg & 15);
-  const auto bg = static_cast<std::uint8_t>(cell.bg & 7);
-  bool blink = cell.fg >= 16;
-  const CellLook blank{kBlank, 0, bg, 0};
-  if (cell.ch == 0x00 || cell.ch == kBlank || cell.ch == 0xFF) return blank;
-  if (blink && phase == BlinkPhase::Hidden) return blank;
-  if (phase != BlinkPhase::ByTerminal) blink = false;
-  if (!blink && fg == bg) return blank;
-  if (cell.ch == kFullBlock && !blink) {
-    return fg < 8 || !solidBlock ? CellLook{kBlank, 0, fg, 0} : CellLook{kFullBlock, fg, 0, 0};
+FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
+                                SweepCache& cache, int bound) const {
+  FramePlan plan;
+  Encoder probe = terminal_.probe();
+  for (std::size_t k : order) {
+    if (probe.bytes() >= bound) return {{}, INT_MAX};
+    if (!stillChanged(plan, rows, k)) continue;
+    const Sweep& sweep = cache.plan(probe, rows, k);
+    sendSweep(probe, sweep, rows[k]);
+    plan.sweeps.emplace_back(k, &sweep);
   }
-  return {cell.ch, fg, bg, static_cast<std::uint8_t>(blink)};
+  plan.price = probe.bytes();
+  return plan;
 }
 
-bool showsBlink(const Screen& screen) {
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kCols; ++c) {
-      if (lookOf(screen.at(r, c), BlinkPhase::ByTerminal).blink) return true;
+// Each time the cheapest sweep of the few rows nearest the cursor.
+FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache& cache, int bound) const {
+  FramePlan plan;
+  Encoder probe = terminal_.probe();
+  std::vector<std::size_t> left = topDown(rows);
+  while (!left.empty()) {
+    if (probe.bytes() >= bound) return {{}, INT_MAX};
+    const int from = probe.place().known ? probe.place().row : 1;
+    const auto distance = [&](std::size_t k) { return (rows[k].row - from + kRows) % kRows; };
+    std::stable_sort(left.begin(), left.end(), [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
+    std::size_t bestAt = 0;
+    const Sweep* best = &cache.plan(probe, rows, left[0]);
+    for (std::size_t n = 1; n < left.size() && n < static_cast<std::size_t>(kRowsPriced); ++n) {
+      const Sweep& sweep = cache.plan(probe, rows, left[n]);
+      if (sweep.price < best->price) {
+        best = &sweep;
+        bestAt = n;
+      }
     }
+    const std::size_t k = left[bestAt];
+    sendSweep(probe, *best, rows[k]);
+    plan.sweeps.emplace_back(k, best);
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(bestAt));
+    left.erase(std::remove_if(left.begin(), left.end(), [&](std::size_t j) { return !stillChanged(plan, rows, j); }),
+               left.end());
   }
-  return false;
+  plan.price = probe.bytes();
+  return plan;
 }
 
-std::string vgaHex(int vga) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(kVgaRgb[vga & 15]));
-  return buf;
-}
 
-// One present's work: picks the order, the moves, the erases and the colour changes, and
-// writes them.
-class RenderPass {
- public:
-  RenderPass(Renderer& renderer, std::string& out, const std::array<CellLook, kCells>& want)
-      : r_(renderer), out_(&out), want_(want) {
-    for (int i = kCells - 1; i >= 0; --i) {
-      const bool sameAsNext = i + 1 < kCells && want_[i + 1] == want_[i];
-      runEnd_[i] = sameAsNext && colOf(i) < kCols ? runEnd_[i + 1] : i + 1;
-      sameToEnd_[i] = i + 1 == kCells || (sameAsNext && sameToEnd_[i + 1]);
-    }
-  }
 
-  // The whole screen erased to the background most blanks want, so that the fewest cells are
-  // drawn after it. Without back-colour erase an erase shows the terminal's own background,
-  // so then every cell is drawn after it.
-  void eraseScreen() {
-    Sink s(out_);
-    // A scrolling region that another program left behind would make line feeds scroll.
-    if (!r_.valid_) s.put("\x1b[r");
-    if (r_.placement_.surrounded()) return eraseInWindow(s);
-    const int bg = eraseBackground();
-    if (bg < 0) {
-      s.put("\x1b[0m\x1b[2J");
-      r_.pen_ = {};
-    } else {
-      setEraseBackground(s, bg, r_.valid_);
-      s.put("\x1b[2J");
-    }
-    fillShown(bg);
-    // Some terminals home the cursor on this erase, others leave it.
-    r_.place_ = {};
-  }
-
-  // In a window larger than the screen, an erase of the whole window would take the black
-  // around the screen with it, and tmux does not keep an erased cell's colour: that black goes
-  // out as spaces on a full redraw, and a clear erases the screen's own rows.
-  void eraseInWindow(Sink& s) {
-    if (!r_.valid_) {
-      s.put("\x1b[0m\x1b[2J");
-      r_.pen_ = {};
-      paintSurround(s);
-    }
-    const int bg = eraseBackground();
-    if (bg >= 0) setEraseBackground(s, bg, true);  // the pen is known: kept, or set just now
-    const ScreenPlacement& at = r_.placement_;
-    for (int row = 1; row <= at.rows; ++row) {
-      putWindowPosition(s, at.windowRow(row), at.windowCol(1));
-      s.put("\x1b[");
-      s.num(kCols);
-      s.put('X');
-    }
-    fillShown(bg);
-    r_.place_ = {};
-  }
-
-  // The background an erase leaves: the one most blanks want where the terminal erases in
-  // the pen's background, else -1 for its own.
-  int eraseBackground() const {
-    if (!r_.profile_.backColorErase) return -1;
-    std::array<int, 16> blanks{};
-    for (const CellLook& look : want_) {
-      if (look.ch == kBlank) ++blanks[look.bg];
-    }
-    return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-  }
-
-  void setEraseBackground(Sink& s, int bg, bool penKnown) {
-    if (penKnown) {
-      putSgr(s, r_.pen_, Way{-1, bg, -1, kBlank});
-      return;
-    }
-    // What the terminal's pen holds is not known: set it whole.
-    s.put("\x1b[0;");
-    putColor(s, r_.profile_.colorMode, bg, true);
-    s.put('m');
-    r_.pen_ = {-1, bg, false};
-  }
-
-  void fillShown(int bg) {
-    r_.shown_.fill(bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
-  }
-
-  static void putWindowPosition(Sink& s, int row, int col) {
-    s.put("\x1b[");
-    s.num(row);
-    s.put(';');
-    s.num(col);
-    s.put('H');
-  }
-
-  // Black spaces around the screen, on a window just erased to the terminal's own background.
-  void paintSurround(Sink& s) {
-    const std::vector<WindowSpan> spans = surround(r_.placement_);
-    putSgr(s, r_.pen_, Way{-1, 0, -1, kBlank});
-    for (const WindowSpan& span : spans) {
-      putWindowPosition(s, span.row, span.col);
-      s.put(std::string(static_cast<std::size_t>(span.length), ' '));
-    }
-  }
-
-  void paint() {
-    for (int i = 0; i < kCells; ++i) {
-      if (want_[i] == r_.shown_[i]) continue;
-      pending_[i] = true;
-      groupFor(want_[i]).insert(i);
-      ++left_;
-    }
-    while (left_ > 0) {
-      if (eraseAtCursor()) continue;
-      if (paintAtCursor()) continue;
-      send(cheapestNext());
-    }
-  }
-
-  void placeCursor(int row, int col) {
-    const Renderer::Place& p = r_.place_;
-    if (p.known && p.row == row && p.col == col) return;  // a pending wrap still shows the cursor there
-    putMove(out_, shortestMove(row, col), row, col);
-  }
-
-  // Leaves the terminal's line-drawing set, so that what follows the present reads as text.
-  void leaveAlternate() {
-    if (alternate_) out_->append(r_.profile_.glyphs.exit);
-    alternate_ = false;
-  }
-
- private:
-  static int rowOf(int index) { return index / kCols + 1; }
-  static int colOf(int index) { return index % kCols + 1; }
-
-  // The index the cursor would write next, for drawing each group in screen order.
-  int cursorIndex() const {
-    const Renderer::Place& p = r_.place_;
-    if (!p.known) return 0;
-    const int index = (p.row - 1) * kCols + p.col - 1 + (p.pendingWrap ? 1 : 0);
-    return index % kCells;
-  }
-
-  static bool fits(const Renderer::Pen& pen, const Way& w) {
-    return (w.fg < 0 || w.fg == pen.fg) && (w.bg < 0 || w.bg == pen.bg) && (w.blink < 0 || w.blink == int(pen.blink));
-  }
-
-  int glyphLength(std::uint8_t ch) const { return r_.profile_.glyphs[ch].size; }
-  Ways waysOf(const CellLook& look) const { return waysOfLook(look, r_.profile_.glyphs.solidBlock); }
-
-  // The cheapest way to show `look` with the pen as it is, if there is one.
-  const Way* fittingWay(const Ways& ways, const Renderer::Pen& pen) const {
-    const Way* best = nullptr;
-    for (int k = 0; k < ways.count; ++k) {
-      const Way& w = ways.way[k];
-      if (fits(pen, w) && (!best || glyphLength(w.ch) < glyphLength(best->ch))) best = &w;
-    }
-    return best;
-  }
-
-  void putSgrIncremental(Sink& s, Renderer::Pen& pen, const Way& w) const {
-    const ColorMode mode = r_.profile_.colorMode;
-    bool first = true;
-    auto separate = [&] {
-      if (!first) s.put(';');
-      first = false;
-    };
-    s.put("\x1b[");
-    if (w.fg >= 0 && w.fg != pen.fg) {
-      separate();
-      putColor(s, mode, w.fg, false);
-      pen.fg = w.fg;
-    }
-    if (w.bg >= 0 && w.bg != pen.bg) {
-      separate();
-      putColor(s, mode, w.bg, true);
-      pen.bg = w.bg;
-    }
-    if (w.blink == 1 && !pen.blink) {
-      separate();
-      s.put('5');
-      pen.blink = true;
-    } else if (w.blink == 0 && pen.blink) {
-      separate();
-      s.put("25");
-      pen.blink = false;
-    }
-    s.put('m');
-  }
-
-  // Blink off by a reset, the colours that are known set again so no knowledge is lost.
-  void putSgrReset(Sink& s, Renderer::Pen& pen, const Way& w) const {
-    const int fg = w.fg >= 0 ? w.fg : pen.fg;
-    const int bg = w.bg >= 0 ? w.bg : pen.bg;
-    s.put("\x1b[0");
-    if (fg >= 0) {
-      s.put(';');
-      putColor(s, r_.profile_.colorMode, fg, false);
-    }
-    if (bg >= 0) {
-      s.put(';');
-      putColor(s, r_.profile_.colorMode, bg, true);
-    }
-    s.put('m');
-    pen = {fg, bg, false};
-  }
-
-  void putSgr(Sink& s, Renderer::Pen& pen, const Way& w) const {
-    if (fits(pen, w)) return;
-    Renderer::Pen a = pen;
-    Sink countA;
-    putSgrIncremental(countA, a, w);
-    if (w.blink == 0 && pen.blink) {
-      Renderer::Pen b = pen;
-      Sink countB;
-      putSgrReset(countB, b, w);
-      if (countB.size() < countA.size()) {
-        putSgrReset(s, pen, w);
-        return;
-      }
-    }
-    putSgrIncremental(s, pen, w);
-  }
-
-  int sgrLength(Renderer::Pen& pen, const Way& w) const {
-    Sink count;
-    putSgr(count, pen, w);
-    return count.size();
-  }
-
-  Move shortestMove(int row, int col) const {
-    const Renderer::Place& p = r_.place_;
-    const ScreenPlacement& at = r_.placement_;
-    Move best{cupLength(at.windowRow(row), at.windowCol(col)), Step::Cup};
-    if (!p.known) return best;
-    if (!p.pendingWrap && p.row == row && p.col == col) return {};
-    // A pending wrap is left only by an absolute column; then relative moves are safe again.
-    Move h{0, Step::None};
-    if (p.pendingWrap || p.col != col) {
-      h = {csiLength(at.windowCol(col)), Step::Cha};
-      if (at.windowCol(col) == 1) {
-        h = {1, Step::Cr};
-      } else if (!p.pendingWrap) {
-        const int dx = col - p.col;
-        const Move rel{csiLength(dx > 0 ? dx : -dx), dx > 0 ? Step::Cuf : Step::Cub};
-        if (rel.length < h.length) h = rel;
-        if (dx < 0 && -dx < h.length) h = {-dx, Step::Bs};
-      }
-    }
-    Move v{0, Step::None};
-    if (p.row != row) {
-      const int dy = row - p.row;
-      v = {csiLength(at.windowRow(row)), Step::Vpa};
-      const Move rel{csiLength(dy > 0 ? dy : -dy), dy > 0 ? Step::Cud : Step::Cuu};
-      if (rel.length < v.length) v = rel;
-      // Line feeds go from rows above the target only, so none is sent from row 25.
-      if (dy > 0 && dy < v.length) v = {dy, Step::Lf};
-    }
-    if (h.length + v.length < best.length) best = {h.length + v.length, h.first, v.first};
-    return best;
-  }
-
-  void putStep(Sink& s, Step step, int row, int col) const {
-    const Renderer::Place& p = r_.place_;
-    const ScreenPlacement& at = r_.placement_;
-    auto csi = [&](int n, char final) {
-      s.put("\x1b[");
-      if (n != 1) s.num(n);
-      s.put(final);
-    };
-    switch (step) {
-      case Step::None: return;
-      case Step::Cup:
-        s.put("\x1b[");
-        if (at.windowRow(row) != 1 || at.windowCol(col) != 1) s.num(at.windowRow(row));
-        if (at.windowCol(col) != 1) {
-          s.put(';');
-          s.num(at.windowCol(col));
-        }
-        s.put('H');
-        return;
-      case Step::Cha: return csi(at.windowCol(col), 'G');
-      case Step::Cuf: return csi(col - p.col, 'C');
-      case Step::Cub: return csi(p.col - col, 'D');
-      case Step::Bs:
-        for (int n = p.col - col; n > 0; --n) s.put('\b');
-        return;
-      case Step::Cr: return s.put('\r');
-      case Step::Vpa: return csi(at.windowRow(row), 'd');
-      case Step::Cud: return csi(row - p.row, 'B');
-      case Step::Cuu: return csi(p.row - row, 'A');
-      case Step::Lf:
-        for (int n = row - p.row; n > 0; --n) s.put('\n');
-        return;
-    }
-  }
-
-  void putMove(std::string* out, const Move& m, int row, int col) {
-    Sink s(out);
-    Renderer::Place& p = r_.place_;
-    // Each step is relative to where the one before it left the cursor.
-    putStep(s, m.first, row, col);
-    if (m.first == Step::Cha || m.first == Step::Cuf || m.first == Step::Cub || m.first == Step::Bs ||
-        m.first == Step::Cr) {
-      p.col = col;
-      p.pendingWrap = false;
-    }
-    if (m.first == Step::Cup) p = {row, col, true, false};
-    putStep(s, m.second, row, col);
-    p = {row, col, true, false};
-  }
-
-  // Bytes to reprint the cells between the cursor and `index` with `pen`, when possible.
-  int reprintLength(int index, const Renderer::Pen& pen) const {
-    const Renderer::Place& p = r_.place_;
-    const int row = rowOf(index), col = colOf(index);
-    if (!p.known || p.pendingWrap || p.row != row || col <= p.col || col - p.col > kMaxReprintCells) return kNoRoute;
-    int length = 0;
-    for (int i = index - (col - p.col); i < index; ++i) {
-      const Ways ways = waysOf(want_[i]);  // fittingWay points into it: keep it alive
-      const Way* w = fittingWay(ways, pen);
-      if (!w) return kNoRoute;
-      length += glyphLength(w->ch);
-    }
-    return length;
-  }
-
-  void reprintUpTo(int index) {
-    while (cursorIndex() < index) {
-      const Ways ways = waysOf(want_[cursorIndex()]);
-      putCell(cursorIndex(), *fittingWay(ways, r_.pen_));
-    }
-  }
-
-  Choice evaluate(int index) const {
-    Choice best;
-    int bestScore = kNoRoute;
-    const Move move = shortestMove(rowOf(index), colOf(index));
-    const int reprintBefore = reprintLength(index, r_.pen_);
-    const Ways ways = waysOf(want_[index]);
-    for (int k = 0; k < ways.count; ++k) {
-      const Way& w = ways.way[k];
-      Renderer::Pen pen = r_.pen_;
-      const int sgr = sgrLength(pen, w);
-      const int reprintAfter = sgr > 0 ? reprintLength(index, pen) : kNoRoute;
-      Choice c{sgr + glyphLength(w.ch), 0, index, w, Choice::Route::Move};
-      int route = move.length;
-      if (reprintBefore < route) {
-        route = reprintBefore;
-        c.route = Choice::Route::ReprintBefore;
-      }
-      if (reprintAfter < route) {
-        route = reprintAfter;
-        c.route = Choice::Route::ReprintAfter;
-      }
-      c.cost += route;
-      // Between ways for one cell, what the pen leaves for the cell behind it decides too:
-      // a blank in a row of text is cheaper as a block than by two background changes.
-      const int score = c.cost + nextCellsCost(index, pen);
-      if (score < bestScore) {
-        best = c;
-        bestScore = score;
-      }
-    }
-    return best;
-  }
-
-  // A rough price of the rest of the row's changed cells near `index` with `pen` left as the
-  // way leaves it: each cell in its cheapest way from there, unchanged ones reprinted or skipped.
-  int nextCellsCost(int index, Renderer::Pen pen) const {
-    int cost = 0;
-    const int end = std::min(index + kLookaheadCells, (rowOf(index) - 1) * kCols + kCols - 1);
-    for (int i = index + 1; i <= end; ++i) {
-      const Ways ways = waysOf(want_[i]);
-      if (!pending_[i]) {
-        const Way* w = fittingWay(ways, pen);
-        cost += w ? glyphLength(w->ch) : kShortSkip;
-        continue;
-      }
-      int best = kNoRoute;
-      Renderer::Pen bestPen = pen;
-      for (int k = 0; k < ways.count; ++k) {
-        Renderer::Pen after = pen;
-        const int c = sgrLength(after, ways.way[k]) + glyphLength(ways.way[k].ch);
-        if (c < best) {
-          best = c;
-          bestPen = after;
-        }
-      }
-      cost += best;
-      pen = bestPen;
-    }
-    return cost;
-  }
-
-  // Bytes to go over `n` unchanged cells: reprinted, or skipped by a move.
-  static int gapCost(int n) { return n == 0 ? 0 : std::min(n, csiLength(n)); }
-
-  // Erases blanks from the cursor on, in the pen's background, where that is shorter than
-  // printing them: the rest of the screen, the rest of the row, or a run of cells. The cursor
-  // stays where it was.
-  bool eraseAtCursor() {
-    const Renderer::Place& p = r_.place_;
-    if (!r_.profile_.backColorErase || !p.known || p.pendingWrap) return false;
-    const int index = cursorIndex();
-    const CellLook& look = want_[index];
-    if (!pending_[index] || look.ch != kBlank || look.bg != r_.pen_.bg) return false;
-    const int rowEnd = rowOf(index) * kCols;
-    const int runEnd = runEnd_[index];
-    int lastPending = index, spaces = 0, gap = 0;
-    for (int i = index; i < runEnd; ++i) {
-      if (!pending_[i]) {
-        ++gap;
-        continue;
-      }
-      spaces += gapCost(gap) + 1;
-      gap = 0;
-      lastPending = i;
-    }
-    // An erase to the end of a row or of the window would reach the black around the screen.
-    const ScreenPlacement& at = r_.placement_;
-    const bool mayEraseRow = !at.roomRight();
-    const bool mayEraseBelow = !at.roomRight() && !at.roomBelow();
-    if (runEnd == rowEnd && sameToEnd_[index] && mayEraseBelow) {
-      bool pendingBelow = false;
-      for (int i = rowEnd; i < kCells && !pendingBelow; ++i) pendingBelow = pending_[i];
-      if (!pendingBelow && spaces <= kEraseToEndLength) return false;
-      return erase("\x1b[J", index, kCells);
-    }
-    if (runEnd == rowEnd && mayEraseRow) {
-      if (spaces <= kEraseToEndLength) return false;
-      return erase("\x1b[K", index, rowEnd);
-    }
-    const int n = lastPending - index + 1;
-    // Printed blanks leave the cursor on the next cell; an erase leaves it at the start.
-    const int after = lastPending + 1;
-    const bool nextPending = after < kCells && after == runEnd && pending_[after];
-    const int onwards = nextPending ? std::min(csiLength(n), csiLength(colOf(after))) : 0;
-    if (csiLength(n) + onwards >= spaces) return false;
-    std::string ech = "\x1b[";
-    if (n != 1) ech += std::to_string(n);
-    ech += 'X';
-    return erase(ech, index, after);
-  }
-
-  bool erase(std::string_view sequence, int from, int to) {
-    out_->append(sequence);
-    for (int i = from; i < to; ++i) {
-      if (!pending_[i]) continue;
-      r_.shown_[i] = want_[i];
-      pending_[i] = false;
-      groupFor(want_[i]).erase(i);
-      --left_;
-    }
-    return true;
-  }
-
-  // The cell under the cursor goes first when the pen already suits it: it costs its glyph.
-  bool paintAtCursor() {
-    const Renderer::Place& p = r_.place_;
-    if (!p.known || p.pendingWrap) return false;
-    const int index = cursorIndex();
-    if (!pending_[index]) return false;
-    const Ways ways = waysOf(want_[index]);
-    const Way* w = fittingWay(ways, r_.pen_);
-    if (!w) return false;
-    putCell(index, *w);
-    return true;
-  }
-
-  // The cheapest of each group's next cell in screen order from the cursor; ties go to the
-  // nearest ahead, so a plain screen is drawn top to bottom.
-  Choice cheapestNext() const {
-    const int from = cursorIndex();
-    Choice best;
-    for (const CellSet& group : groups_) {
-      if (group.empty()) continue;
-      const int index = group.firstFrom(from);
-      Choice c = evaluate(index);
-      c.distance = (index - from + kCells) % kCells;
-      if (c.cost < best.cost || (c.cost == best.cost && c.distance < best.distance)) best = c;
-    }
-    return best;
-  }
-
-  void send(const Choice& c) {
-    Sink s(out_);
-    switch (c.route) {
-      case Choice::Route::Move:
-        putMove(out_, shortestMove(rowOf(c.index), colOf(c.index)), rowOf(c.index), colOf(c.index));
-        putSgr(s, r_.pen_, c.way);
-        break;
-      case Choice::Route::ReprintBefore:
-        reprintUpTo(c.index);
-        putSgr(s, r_.pen_, c.way);
-        break;
-      case Choice::Route::ReprintAfter:
-        putSgr(s, r_.pen_, c.way);
-        reprintUpTo(c.index);
-        break;
-    }
-    if (c.way.ch == kBlank && eraseAtCursor()) return;
-    putCell(c.index, c.way);
-  }
-
-  // Prints one cell at the cursor, whose pen already suits `w`. The line-drawing set is entered
-  // and left, like the pen, only where a glyph needs the other set.
-  void putCell(int index, const Way& w) {
-    const Glyph& glyph = r_.profile_.glyphs[w.ch];
-    if (glyph.set != Glyph::Set::Either && (glyph.set == Glyph::Set::Alternate) != alternate_) {
-      alternate_ = !alternate_;
-      out_->append(alternate_ ? r_.profile_.glyphs.enter : r_.profile_.glyphs.exit);
-    }
-    out_->append(glyph.text());
-    r_.shown_[index] = want_[index];
-    if (pending_[index]) {
-      pending_[index] = false;
-      groupFor(want_[index]).erase(index);
-      --left_;
-    }
-    Renderer::Place& p = r_.place_;
-    if (p.col == kCols) {
-      p.pendingWrap = true;
-    } else {
-      ++p.col;
-    }
-  }
-
-  Renderer& r_;
-  std::string* out_;
-  const std::array<CellLook, kCells>& want_;
-  std::array<bool, kCells> pending_{};
-  // Only the groups this present meets get a set; distances break every tie, so their order
-  // does not matter.
-  CellSet& groupFor(const CellLook& look) {
-    int& slot = slotOf_[static_cast<std::size_t>(groupOf(look))];
-    if (slot < 0) {
-      slot = static_cast<int>(groups_.size());
-      groups_.emplace_back();
-    }
-    return groups_[static_cast<std::size_t>(slot)];
-  }
-
-  std::vector<CellSet> groups_;
-  std::array<int, kGroups> slotOf_ = [] {
-    std::array<int, kGroups> none{};
-    none.fill(-1);
-    return none;
-  }();
-  int left_ = 0;
-  bool alternate_ = false;  // the terminal is in its line-drawing set
-  std::array<int, kCells> runEnd_{};      // one past the run of equal looks a cell starts, in its row
-  std::array<bool, kCells> sameToEnd_{};  // every cell from here to the end looks alike
+struct Renderer::RowChanges {
+  std::vector<RowChange> rows;  // the rows with changed cells, top to bottom
+  std::array<std::array<CellLook, kCols>, kRows> want{};
+  std::bitset<kRows> looked;  // rows whose `want` was filled in
 };
 
-Renderer::Renderer(const TerminalProfile& profile) : profile_(profile), cursorStyle_(profile) {}
+Renderer::Renderer(const TerminalProfile& profile)
+    : profile_(profile), terminal_(profile_, nullptr), cursorStyle_(profile) {}
 
 std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   std::string out;
-  if (!cursor.visible && cursorShown_ != Visibility::Hidden) out += "\x1b[?25l";
-  std::array<CellLook, kCells> want;
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kCols; ++c) {
-      want[(r - 1) * kCols + c - 1] = lookOf(screen.at(r, c), phase, profile_.glyphs.solidBlock);
-    }
-  }
-  // Whatever set another program left selected, the game's text is drawn in the ordinary one.
-  if (!valid_) out += profile_.glyphs.reset;
-  RenderPass pass(*this, out, want);
+  terminal_.sendTo(&out);
+  if (!cursor.visible && cursorShown_ != Visibility::Hidden) terminal_.control("\x1b[?25l");
   // Every clear of the screen goes out as an erase, which also wipes the pixel slivers some
   // emulators leave beside block glyphs.
-  if (!valid_ || screen.clears() != clearsSeen_) pass.eraseScreen();
+  const bool clear = !valid_ || screen.clears() != clearsSeen_;
+  // Whatever set another program left selected, the game's text is drawn in the ordinary one.
+  if (!valid_) terminal_.resetCharacterSet();
+  RowChanges changes;
+  collectChanges(screen, phase, clear, changes);
+  if (clear) eraseScreen(changes);
   valid_ = true;
   clearsSeen_ = screen.clears();
-  // Rows cut off by the window are never drawn: no move may reach them.
-  for (int i = placement_.rows * kCols; i < kCells; ++i) shown_[i] = want[i];
-  pass.paint();
-  pass.leaveAlternate();
+  drawRows(changes);
+  terminal_.leaveAlternate();
   if (cursor.visible) {
-    pass.placeCursor(std::clamp(cursor.row, 1, placement_.rows), std::clamp(cursor.col, 1, kCols));
-    out += cursorStyle_.lookFor(cursor.underlineColor);
-    if (cursorShown_ != Visibility::Shown) out += "\x1b[?25h";
+    placeCursor(cursor);
+    terminal_.control(cursorStyle_.lookFor(cursor.underlineColor));
+    if (cursorShown_ != Visibility::Shown) terminal_.control("\x1b[?25h");
   }
   cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
+  terminal_.sendTo(nullptr);
   return out;
+}
+
+void Renderer::collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes) {
+  const bool phaseTurned = phase != phaseShown_;
+  phaseShown_ = phase;
+  for (int r = 1; r <= kRows; ++r) {
+    const auto i = static_cast<std::size_t>(r - 1);
+    if (!all && screen.rowVersion(r) == rowsSeen_[i] && !(phaseTurned && rowsBlinking_[i])) continue;
+    rowsSeen_[i] = screen.rowVersion(r);
+    bool blinking = false;
+    auto& want = changes.want[i];
+    for (int c = 1; c <= kCols; ++c) {
+      want[static_cast<std::size_t>(c - 1)] = lookOf(screen.at(r, c), phase, profile_.glyphs.solidBlock);
+      blinking = blinking || blinksVisibly(screen.at(r, c));
+    }
+    rowsBlinking_[i] = blinking;
+    changes.looked[i] = true;
+  }
+}
+
+// The whole screen erased to the background most blanks want, so that the fewest cells are
+// drawn after it. Without back-colour erase an erase shows the terminal's own background, so
+// then every cell is drawn after it.
+void Renderer::eraseScreen(const RowChanges& changes) {
+  // A scrolling region that another program left behind would make line feeds scroll.
+  if (!valid_) terminal_.control("\x1b[r");
+  if (placement_.surrounded()) return eraseInWindow(changes);
+  const int bg = eraseBackground(changes);
+  if (bg < 0) {
+    terminal_.setPen({}, PenSpelling::Reset);
+  } else if (valid_) {
+    sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, bg, -1, kBlank}));
+  } else {
+    // What the terminal's pen holds is not known: set it whole.
+    terminal_.setPen({-1, bg, false}, PenSpelling::Reset);
+  }
+  terminal_.erase(Erase::Screen);
+  fillShown(bg);
+}
+
+// In a window larger than the screen, an erase of the whole window would take the black around
+// the screen with it, and tmux does not keep an erased cell's colour: that black goes out as
+// spaces on a full redraw, and a clear erases the screen's own rows.
+void Renderer::eraseInWindow(const RowChanges& changes) {
+  if (!valid_) {
+    terminal_.setPen({}, PenSpelling::Reset);
+    terminal_.erase(Erase::Screen);
+    sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, 0, -1, kBlank}));
+    for (const WindowSpan& span : surround(placement_)) terminal_.spacesInWindow(span);
+  }
+  const int bg = eraseBackground(changes);
+  if (bg >= 0) sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, bg, -1, kBlank}));
+  for (int row = 1; row <= placement_.rows; ++row) terminal_.eraseScreenRow(row);
+  fillShown(bg);
+}
+
+int Renderer::eraseBackground(const RowChanges& changes) const {
+  if (!profile_.backColorErase) return -1;
+  std::array<int, 16> blanks{};
+  for (const auto& row : changes.want) {
+    for (const CellLook& look : row) {
+      if (look.ch == kBlank) ++blanks[look.bg];
+    }
+  }
+  return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+}
+
+void Renderer::fillShown(int bg) {
+  shown_.fill(bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
+}
+
+// The first cell from which every cell to the end of the screen shows one blank look, as the
+// frame wants it; kCells when the last cell is not blank.
+int Renderer::tailIndex(const RowChanges& changes) const {
+  const auto lookAt = [&](int i) -> const CellLook& {
+    const auto r = static_cast<std::size_t>(i / kCols);
+    return changes.looked[r] ? changes.want[r][static_cast<std::size_t>(i % kCols)] : shown_[static_cast<std::size_t>(i)];
+  };
+  const CellLook& last = lookAt(kCells - 1);
+  if (last.ch != kBlank) return kCells;
+  int i = kCells - 1;
+  while (i > 0 && lookAt(i - 1) == last) --i;
+  return i;
+}
+
+void Renderer::drawRows(RowChanges& changes) {
+  std::vector<RowChange> pending;
+  for (int r = 1; r <= kRows; ++r) {
+    const auto i = static_cast<std::size_t>(r - 1);
+    if (!changes.looked[i]) continue;
+    if (r > placement_.rows) {
+      // Cut off by the window: never drawn, and no move may reach it.
+      std::copy(changes.want[i].begin(), changes.want[i].end(), shown_.begin() + static_cast<std::ptrdiff_t>(i * kCols));
+      continue;
+    }
+    RowChange change;
+    change.row = r;
+    change.want = changes.want[i];
+    for (int c = 0; c < kCols; ++c) {
+      change.changed[static_cast<std::size_t>(c)] =
+          change.want[static_cast<std::size_t>(c)] != shown_[i * kCols + static_cast<std::size_t>(c)];
+    }
+    if (change.changed.any()) pending.push_back(change);
+  }
+  if (pending.empty()) return;
+  if (profile_.backColorErase) {
+    const int tail = tailIndex(changes);
+    for (RowChange& change : pending) {
+      const int rowStart = (change.row - 1) * kCols;
+      change.tailCol = tail < rowStart ? 1 : tail < rowStart + kCols ? tail - rowStart + 1 : kCols + 1;
+    }
+  }
+  // A few orders of the rows, each priced whole; the cheapest goes out.
+  SweepCache cache(pending.size());
+  FramePlan best = planInOrder(pending, topDown(pending), cache, INT_MAX);
+  // Many rows (a redraw, a dissolve) go down the screen: other orders would cost more time than
+  // they save bytes.
+  if (pending.size() > 1 && pending.size() <= kRowsOrdered) {
+    // Each order is given up once it costs as much as the best so far.
+    const auto consider = [&](FramePlan plan) {
+      if (plan.price < best.price) best = std::move(plan);
+    };
+    consider(planInOrder(pending, byColour(pending), cache, best.price));
+    consider(planGreedily(pending, cache, best.price));
+    // The orders tried met rows in states that other orders can join up differently.
+    FramePlan path;
+    std::vector<char> done(pending.size());
+    recombine(pending, cache, terminal_.probe(), done, path, best);
+  }
+  for (const auto& [index, sweep] : best.sweeps) sendSweep(terminal_, *sweep, pending[index]);
+  for (const RowChange& change : pending) {
+    const auto at = static_cast<std::size_t>(change.row - 1) * kCols;
+    std::copy(change.want.begin(), change.want.end(), shown_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
+void Renderer::placeCursor(const CursorState& cursor) {
+  const int row = std::clamp(cursor.row, 1, placement_.rows), col = std::clamp(cursor.col, 1, kCols);
+  const Place& p = terminal_.place();
+  if (p.known && p.row == row && p.col == col) return;  // a pending wrap still shows the cursor there
+  sendMove(terminal_, cheapestMove(terminal_, row, col), row, col);
+}
+
+bool Renderer::showsBlink(const Screen& screen) {
+  for (int r = 1; r <= kRows; ++r) {
+    const auto i = static_cast<std::size_t>(r - 1);
+    if (screen.rowVersion(r) == blinkRowsSeen_[i] && blinkRowsSeen_[i] != 0) continue;
+    blinkRowsSeen_[i] = screen.rowVersion(r);
+    bool blinking = false;
+    for (int c = 1; c <= kCols && !blinking; ++c) blinking = blinksVisibly(screen.at(r, c));
+    blinkRows_[i] = blinking;
+  }
+  return blinkRows_.any();
 }
 
 void Renderer::setPlacement(const ScreenPlacement& placement) {
   if (placement == placement_) return;
   placement_ = placement;
+  terminal_.setPlacement(placement);
   invalidate();
 }
 

@@ -1,45 +1,36 @@
 #pragma once
-// Turns the screen model into terminal bytes: only the cells whose look changed, with the
-// shortest cursor moves, erases and colour changes only where needed.
+// Turns the screen model into terminal bytes: only the cells whose look changed.
+//
+// How a frame is planned:
+//  1. A clear of the screen goes out as one erase, in the background most blanks want.
+//  2. Only rows the screen changed (or whose blinking cells the phase turned) are looked at;
+//     their changed cells are those whose look differs from what the terminal shows.
+//  3. Each changed row is drawn in one sweep from left to right, the cheapest of all such sweeps
+//     (row_sweep.hpp): moves from the move planner, pen changes from the pen planner, runs of
+//     blanks as erases; the row next drawn is the one whose sweep costs least from where the
+//     last one left the cursor and the pen.
+//  4. Every byte goes through one encoder (sequence_encoder.hpp), which also prices each choice,
+//     so a plan's price is what it sends.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "console/cell_look.hpp"
 #include "console/cursor_style.hpp"
+#include "console/row_sweep.hpp"
 #include "console/screen.hpp"
 #include "console/screen_placement.hpp"
+#include "console/sequence_encoder.hpp"
 #include "console/terminal_profile.hpp"
+#include "console/vga_colors.hpp"
 
 namespace ruk {
 
-// The SGR parameters that select VGA colour `vga` (foreground 0–15, background 0–7) in `mode`,
-// such as "34" or "38;5;130".
-std::string colorParams(ColorMode mode, int vga, bool background);
-// The entry of the 256-colour palette's fixed part (16–255) nearest to VGA colour `vga`.
-int nearestPaletteIndex(int vga);
-
-// How blinking cells go out. The game draws blink itself, since many terminals ignore the
-// attribute: all blinking cells shown, or all hidden in their background, switched by the
-// console's clock. Only the screen left standing at the end uses the terminal's attribute.
-enum class BlinkPhase { Shown, Hidden, ByTerminal };
-
-// What a cell shows once everything that cannot be seen is folded away: a blank's foreground
-// and blink, a colour written on itself, a full block that only paints its foreground.
-// Two cells with equal looks need nothing sent when one replaces the other.
-struct CellLook {
-  std::uint8_t ch = 0x20;  // 0x20 for every blank
-  std::uint8_t fg = 0;     // 0–15; 0 where it cannot be seen
-  std::uint8_t bg = 0;     // 0–7; 0 under a steady full block of a bright colour; 8–15 only for
-                           // a full block drawn as a blank, where the glyph set has none
-  std::uint8_t blink = 0;  // only in BlinkPhase::ByTerminal
-  bool operator==(const CellLook&) const = default;
-};
-CellLook lookOf(const Cell& cell, BlinkPhase phase, bool solidBlock = true);
-// True when some cell's blinking can be seen: the console then keeps the blink clock running.
-bool showsBlink(const Screen& screen);
-// "#RRGGBB" of VGA colour `vga` (0–15).
-std::string vgaHex(int vga);
+struct FramePlan;
+class SweepCache;
 
 struct CursorState {
   int row = 1;  // 1–25
@@ -54,6 +45,8 @@ struct CursorState {
 class Renderer {
  public:
   explicit Renderer(const TerminalProfile& profile);
+  Renderer(const Renderer&) = delete;  // its encoder points at its profile
+  Renderer& operator=(const Renderer&) = delete;
 
   // The bytes that bring the terminal from what it shows to `screen` and `cursor`, blinking
   // cells drawn as `phase` says. Empty when nothing changed.
@@ -63,34 +56,45 @@ class Renderer {
   // Where the screen stands in the window. A new place redraws everything, the black around
   // the screen included.
   void setPlacement(const ScreenPlacement& placement);
+  // True when some cell's blinking can be seen: the console then keeps the blink clock running.
+  // Looks only at rows that changed since it last looked.
+  bool showsBlink(const Screen& screen);
   // What the cursor looks like, and what a way out must put back of it.
   const CursorStyler& cursorStyle() const { return cursorStyle_; }
 
  private:
-  friend class RenderPass;
-
-  // The SGR state the terminal holds; -1 where it is the terminal's own default.
-  struct Pen {
-    int fg = -1;
-    int bg = -1;
-    bool blink = false;
-  };
-  // Where the terminal's cursor is. After a write into column 80 it stands at 80 with a
-  // pending wrap that terminals resolve differently, so only an absolute move may follow.
-  struct Place {
-    int row = 1;
-    int col = 1;
-    bool known = false;
-    bool pendingWrap = false;
-  };
   enum class Visibility { Unknown, Shown, Hidden };
+  struct RowChanges;
+
+  std::vector<std::size_t> byColour(const std::vector<RowChange>& rows) const;
+  // Plans that reach `bound` bytes are given up (their price INT_MAX).
+  FramePlan planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
+                        SweepCache& cache, int bound) const;
+  FramePlan planGreedily(const std::vector<RowChange>& rows, SweepCache& cache, int bound) const;
+
+  // Which rows to look at, and what each of them must come to show.
+  void collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes);
+  void eraseScreen(const RowChanges& changes);
+  void eraseInWindow(const RowChanges& changes);
+  // The background an erase leaves: the one most blanks want where the terminal erases in the
+  // pen's background, else -1 for its own.
+  int eraseBackground(const RowChanges& changes) const;
+  void fillShown(int bg);
+  void drawRows(RowChanges& changes);
+  void placeCursor(const CursorState& cursor);
+  int tailIndex(const RowChanges& changes) const;
+
   TerminalProfile profile_;
   ScreenPlacement placement_{};
+  Encoder terminal_;  // what the terminal holds: its pen and the cursor's place
   std::array<CellLook, kRows * kCols> shown_{};
   bool valid_ = false;
   std::uint32_t clearsSeen_ = 0;
-  Pen pen_{};
-  Place place_{};
+  std::array<std::uint64_t, kRows> rowsSeen_{};  // the screen's row versions the terminal shows
+  BlinkPhase phaseShown_ = BlinkPhase::Shown;
+  std::bitset<kRows> rowsBlinking_;  // rows with blinking cells, as last looked at
+  std::array<std::uint64_t, kRows> blinkRowsSeen_{};
+  std::bitset<kRows> blinkRows_;  // the same for showsBlink, which looks on its own
   Visibility cursorShown_ = Visibility::Unknown;
   CursorStyler cursorStyle_;
 };

@@ -9,6 +9,21 @@
 
 namespace ruk {
 
+class Screen;
+struct CursorState;
+enum class BlinkPhase;
+
+// A terminal that draws the screen model's cells itself, where escape sequences do not work
+// (the Windows console's cell buffer): the console hands it the cells in place of the
+// renderer's bytes.
+class CellScreen {
+ public:
+  virtual void show(const Screen& screen, const CursorState& cursor, BlinkPhase phase) = 0;
+
+ protected:
+  ~CellScreen() = default;
+};
+
 struct TerminalSize {
   int cols = 80;
   int rows = 25;
@@ -34,6 +49,8 @@ class Terminal {
   // out (a suspend, a signal, a crash); the console keeps them up to date. Where the program's
   // end is all there is, the console's own last write does it.
   virtual void setRestoreBytes(std::string_view bytes) { (void)bytes; }
+  // Non-null where the terminal draws cells itself.
+  virtual CellScreen* cellScreen() { return nullptr; }
 };
 
 }  // namespace ruk

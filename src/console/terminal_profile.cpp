@@ -150,9 +150,4 @@ TerminalProfile profileFor(const Environment& env, const Terminfo* entry, Charse
   return profile;
 }
 
-TerminalProfile detectProfile(const Environment& env, Charset charset) {
-  const std::optional<Terminfo> entry = loadTerminfo(env);
-  return profileFor(env, entry ? &*entry : nullptr, charset);
-}
-
 }  // namespace ruk

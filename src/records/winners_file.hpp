@@ -7,14 +7,13 @@
 // double quote, behind a tab, which the reader strips), so a winner never spills into the
 // next entry. See formatWinners for the few names that cannot be stored exactly.
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "game.hpp"
+#include "records/winners_store.hpp"
 
 namespace ruk {
 
@@ -23,6 +22,9 @@ using Winners = std::array<std::string, 10>;
 // The ten items at the start of `bytes`; what follows them is ignored.
 // Throws Failure "Input past end of file" when the bytes end before the tenth item starts.
 Winners parseWinners(std::string_view bytes);
+
+// The ten items a source gives, read only as far as they go.
+Winners readWinners(ByteSource& source);
 
 // The exact bytes saveWinners writes: each name and CR LF. A name the reader would change is
 // quoted (or tab-led); NUL and Ctrl-Z bytes, which no form can carry, are left out, and a
@@ -46,26 +48,6 @@ void saveWinners(Game& game);
 // signals (Ctrl+C acts at once); a holder that does not let go within about ten seconds ends
 // the wait as "Permission denied".
 void recordWinner(Game& game, std::string_view name);
-
-// The system calls the winners file makes, and the data folder's first copy of it. Tests swap
-// single entries to make a call fail with a chosen errno, since as root the real calls refuse
-// almost nothing.
-struct WinnersFileCalls {
-  int (*open)(const char* path, int flags, mode_t mode);
-  ssize_t (*read)(int fd, void* buffer, size_t size);
-  ssize_t (*write)(int fd, const void* data, size_t size);
-  int (*fsync)(int fd);
-  int (*rename)(const char* from, const char* to);
-  int (*access)(const char* path, int how);
-  int (*flock)(int fd, int operation);  // on the folder's descriptor: the lock
-  off_t (*lseek)(int fd, off_t offset, int whence);
-  int (*ftruncate)(int fd, off_t length);
-};
-
-// The calls in use; starts as the real ones.
-WinnersFileCalls& winnersFileCalls();
-// The real calls, for putting them back.
-WinnersFileCalls realWinnersFileCalls();
 
 // Report locations, one per failing operation.
 namespace winners_location {

@@ -1,21 +1,20 @@
 #include "web/web_winners.hpp"
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <fstream>
+#include <memory>
 
+#include "console/failure.hpp"
 #include "records/winners_file.hpp"
+#include "records/winners_store.hpp"
 
 // The page's side (winners-store.mjs): loadWinners(supplied) gives the stored bytes, filling
 // the store from `supplied` where it holds none; storeWinners(bytes) keeps them for good;
 // lockWinners(ms) takes the lock that every tab of the site shares, false when another
 // holder kept it that long (0: at once); unlockWinners() gives it back.
 
-// Copies the stored file to `path`; 0 when done.
+// Copies the stored file to `path` in the module's memory; 0 when done.
 EM_ASYNC_JS(int, ruk_store_pull, (const char* path, const char* supplied), {
   try {
     const bytes = await Module.rukPage.loadWinners(FS.readFile(UTF8ToString(supplied)));
@@ -27,10 +26,10 @@ EM_ASYNC_JS(int, ruk_store_pull, (const char* path, const char* supplied), {
   }
 });
 
-// Stores the bytes of the file at `path`; 0 when done.
-EM_ASYNC_JS(int, ruk_store_push, (const char* path), {
+// Stores `size` bytes from `data`; 0 when done.
+EM_ASYNC_JS(int, ruk_store_push, (const char* data, int size), {
   try {
-    await Module.rukPage.storeWinners(FS.readFile(UTF8ToString(path)));
+    await Module.rukPage.storeWinners(HEAPU8.slice(data, data + size));
     return 0;
   } catch (e) {
     console.error("ruk: the winners cannot be stored:", e);
@@ -51,50 +50,65 @@ namespace {
 
 // Built into the module beside the game, as the installed game has it beside the binary.
 constexpr const char* kSuppliedFile = "/usr/share/ruk/ruk.vek";
+constexpr std::size_t kReadChunkBytes = 4096;
 
 std::string& storedPath() {
   static std::string path;
   return path;
 }
 
-int openFresh(const char* path, int flags, mode_t mode) {
-  if ((flags & O_ACCMODE) == O_RDONLY && storedPath() == path && ruk_store_pull(path, kSuppliedFile) != 0) {
-    errno = EIO;
-    return -1;
+class StreamBytes : public ByteSource {
+ public:
+  explicit StreamBytes(const std::string& path) : in_(path, std::ios::binary) {}
+  bool good() const { return static_cast<bool>(in_); }
+  bool next(std::string& chunk) override {
+    chunk.resize(kReadChunkBytes);
+    in_.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    chunk.resize(static_cast<std::size_t>(in_.gcount()));
+    return !chunk.empty();
   }
-  return ::open(path, flags, mode);
-}
 
-int renameStored(const char* from, const char* to) {
-  if (storedPath() == to && ruk_store_push(from) != 0) {
-    errno = EIO;
-    return -1;
-  }
-  return ::rename(from, to);
-}
+ private:
+  std::ifstream in_;
+};
 
-// Where the game locks the winners file, every tab of the site takes the browser's lock, only
-// if it is free: the game asks with LOCK_NB and waits itself, reading keys between tries.
-int lockInBrowser(int /*fd*/, int operation) {
-  if (operation & LOCK_UN) {
-    ruk_store_unlock();
-    return 0;
+class BrowserLock : public WinnersStore::Lock {
+ public:
+  ~BrowserLock() override { ruk_store_unlock(); }
+};
+
+// Every tab of the site shares the browser's lock; a load takes the stored file afresh, and a
+// save counts as done once the browser's storage has it.
+class BrowserWinnersStore : public WinnersStore {
+ public:
+  std::unique_ptr<ByteSource> open(const std::string& path, Console&) override {
+    if (path != storedPath() || ruk_store_pull(path.c_str(), kSuppliedFile) != 0) {
+      throw Failure(winners_report::kFileNotFound, winners_location::kLoadOpen);
+    }
+    auto bytes = std::make_unique<StreamBytes>(path);
+    if (!bytes->good()) throw Failure(winners_report::kFileNotFound, winners_location::kLoadOpen);
+    return bytes;
   }
-  if (ruk_store_try_lock() != 0) {
-    errno = EWOULDBLOCK;
-    return -1;
+
+  std::unique_ptr<Lock> tryLock(const std::string&) override {
+    if (ruk_store_try_lock() != 0) return nullptr;
+    return std::make_unique<BrowserLock>();
   }
-  return 0;
-}
+
+  void replace(const std::string& path, std::string_view bytes) override {
+    if (path != storedPath() || ruk_store_push(bytes.data(), static_cast<int>(bytes.size())) != 0) {
+      throw Failure(winners_report::kTooManyFiles, winners_location::kSaveRename);
+    }
+  }
+};
 
 }  // namespace
 
-void keepWinnersInBrowserStorage(const std::string& path) {
-  storedPath() = path;
-  WinnersFileCalls& calls = winnersFileCalls();
-  calls.open = openFresh;
-  calls.rename = renameStored;
-  calls.flock = lockInBrowser;
+void keepWinnersInBrowserStorage(const std::string& path) { storedPath() = path; }
+
+WinnersStore& winnersStore() {
+  static BrowserWinnersStore store;
+  return store;
 }
 
 }  // namespace ruk

@@ -29,6 +29,24 @@ TEST(CharacterSet, EveryWayOutLeavesTheLineDrawingSet) {
   EXPECT_NE(h.term.output.rfind("\x1b(B"), h.term.output.find("\x1b(0qq\x1b(B>") + 5) << "sent again at the end";
 }
 
+TEST(CharacterSet, TheRequestToEnlargeGoesOutInTheTerminalsSet) {
+  const struct {
+    Charset charset;
+    const char* times;
+  } cases[] = {{Charset::Latin1, "\xD7"}, {Charset::Ascii, "x"}};
+  for (const auto& c : cases) {
+    TerminalProfile profile = xtermProfile();
+    profile.glyphs = glyphSetFor(c.charset, nullptr);
+    Harness h(profile);
+    h.console.present();
+    h.term.resize(70, 20);
+    const std::size_t from = h.term.output.size();
+    h.console.present();
+    EXPECT_EQ(h.term.output.substr(from), std::string("\x1b[0m\x1b[H\x1b[2J\x1b[?25lRUK needs a window of at least 80") +
+                                              c.times + "24; this one is 70" + c.times + "20.");
+  }
+}
+
 TEST(FailureReport, TextLayoutAndClosingSteps) {
   Harness h;
   h.console.setColor(10, 1);

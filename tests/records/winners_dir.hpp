@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 #include "records/winners_file.hpp"
@@ -17,9 +19,13 @@ inline const Winners kKnownTen = {"Aino", "Eero", "Helmi", "Ilmari", "Kaarina",
 class WinnersDir {
  public:
   WinnersDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ruk-records-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    dir_ = pattern;
+    // A name nobody else has, made here first (create_directory is false for one that exists).
+    std::random_device random;
+    for (int tries = 0; tries < 100 && dir_.empty(); ++tries) {
+      const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ruk-records-" + std::to_string(random()));
+      if (std::filesystem::create_directory(dir)) dir_ = dir;
+    }
+    if (dir_.empty()) throw std::runtime_error("cannot make a temporary folder");
   }
   ~WinnersDir() {
     std::error_code ignored;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/fd.hpp"
+#include "posix/fd.hpp"
 
 namespace ruk {
 

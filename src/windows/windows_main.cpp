@@ -1,22 +1,19 @@
+// The game in a Windows console.
+
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <string>
-#include <utility>
 
 #include "cli/options.hpp"
-#include "console/posix_terminal.hpp"
-#include "console/terminal_profile.hpp"
-#include "console/terminal_query.hpp"
 #include "scene_loop.hpp"
+#include "windows/windows_console.hpp"
 
 namespace {
 
-constexpr int kInternalErrorStatus = 70;  // EX_SOFTWARE
+constexpr int kInternalErrorStatus = 70;  // as in a terminal
 
 int internalError(const char* what) {
-  // Normally the PosixTerminal has already restored on unwinding; this covers anything left.
-  ruk::PosixTerminal::restoreNow();
+  ruk::WindowsConsole::restoreNow();
   std::fprintf(stderr, "ruk: %s\n", what);
   return kInternalErrorStatus;
 }
@@ -26,15 +23,14 @@ int internalError(const char* what) {
 std::optional<int> startUp(int argc, char** argv, ruk::WinnersPlace& place) {
   place = ruk::winnersPlace();
   if (auto status = ruk::answerOptions(argc, argv, place, stdout, stderr)) return status;
-  if (auto reason = ruk::PosixTerminal::unusableReason()) {
+  if (auto reason = ruk::WindowsConsole::unusableReason()) {
     std::fprintf(stderr, "ruk: %s\n", reason->c_str());
     return 1;
   }
   try {
     ruk::prepareWinnersPlace(place);
   } catch (const ruk::DataFolderError& e) {
-    // It names paths from the environment, which may hold anything.
-    std::fprintf(stderr, "ruk: %s\n", ruk::printable(e.what()).c_str());
+    std::fprintf(stderr, "ruk: %s\n", e.what());
     return 1;
   }
   return std::nullopt;
@@ -44,23 +40,17 @@ std::optional<int> startUp(int argc, char** argv, ruk::WinnersPlace& place) {
 
 int main(int argc, char** argv) {
   // Every exception is caught here: one that escaped main would end the program without
-  // unwinding, and no destructor would give the terminal back.
+  // unwinding, and no destructor would give the console back.
   try {
     ruk::WinnersPlace place;
     if (auto status = startUp(argc, argv, place)) return *status;
-    const ruk::Environment env = ruk::processEnvironment();
-    ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
-    ruk::PosixTerminal terminal;
+    ruk::WindowsConsole terminal;
     ruk::SystemClock clock;
-    std::string typed = ruk::askTerminal(terminal, clock, env, profile);
-    ruk::Console console(terminal, clock, profile);
-    console.typedBefore(std::move(typed));
+    ruk::Console console(terminal, clock, terminal.profile());
     ruk::Game game(console);
     game.winnersPath = place.path;
     return ruk::runProgram(console, game);
   } catch (const ruk::TerminalLost& lost) {
-    // Everything is unwound and the terminal put back: end as the signal that ended the game.
-    if (lost.signal != 0) ruk::PosixTerminal::endBySignal(lost.signal);
     return lost.exitStatus;
   } catch (const std::exception& e) {
     return internalError(e.what());

@@ -12,8 +12,9 @@
 #include <memory>
 #include <system_error>
 
-#include "records/fd.hpp"
-#include "records/new_file.hpp"
+#include "posix/fd.hpp"
+#include "posix/new_file.hpp"
+#include "posix/program_path.hpp"
 
 #ifndef RUK_SUPPLIED_FROM_PROGRAM
 #define RUK_SUPPLIED_FROM_PROGRAM "../share/ruk/supplied-winners.vek"
@@ -44,10 +45,9 @@ std::string homeFolder() {
 }
 
 std::optional<fs::path> programFolder() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return program.parent_path();
+  const std::optional<std::string> program = programPath();
+  if (!program) return std::nullopt;
+  return fs::path(*program).parent_path();
 }
 
 void makeFolders(const fs::path& folder) {

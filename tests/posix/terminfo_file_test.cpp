@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console_test_data.hpp"
+#include "console/console_test_data.hpp"
 
 namespace ruk {
 namespace {

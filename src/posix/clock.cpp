@@ -1,12 +1,10 @@
+// The time of day on POSIX systems.
+
 #include "console/clock.hpp"
 
 #include <ctime>
 
 namespace ruk {
-
-Duration SystemClock::now() {
-  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
-}
 
 double SystemClock::secondsSinceMidnight() {
   timespec ts{};

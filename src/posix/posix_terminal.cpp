@@ -1,4 +1,4 @@
-#include "console/posix_terminal.hpp"
+#include "posix/posix_terminal.hpp"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -217,6 +218,21 @@ timespec toTimespec(Duration d) {
   ts.tv_sec = static_cast<time_t>(secs.count());
   ts.tv_nsec = static_cast<long>(duration_cast<nanoseconds>(d - secs).count());
   return ts;
+}
+
+// Waits on `fds` for at most `wait` (null: for good). The signal mask is left as it is, so where
+// there is no ppoll (macOS) poll does the same, its wait rounded up to whole milliseconds.
+int pollFor(pollfd* fds, nfds_t count, const timespec* wait) {
+#ifdef __APPLE__
+  int ms = -1;
+  if (wait) {
+    const long long total = static_cast<long long>(wait->tv_sec) * 1000 + (wait->tv_nsec + 999'999) / 1'000'000;
+    ms = static_cast<int>(std::min<long long>(total, INT_MAX));
+  }
+  return ::poll(fds, count, ms);
+#else
+  return ::ppoll(fds, count, wait, nullptr);
+#endif
 }
 
 void drainWakePipe() {
@@ -459,7 +475,7 @@ std::string PosixTerminal::read(std::optional<Duration> timeout) {
       waitFor = &wait;
     }
     pollfd fds[2] = {{kInFd, POLLIN, 0}, {shared.wakeRead, POLLIN, 0}};
-    const int ready = ::ppoll(fds, 2, waitFor, nullptr);
+    const int ready = pollFor(fds, 2, waitFor);
     if (ready < 0) {
       if (errno == EINTR) continue;
       lose(kErrorStatus);

@@ -1,4 +1,4 @@
-#include "records/new_file.hpp"
+#include "posix/new_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "records/winners_file.hpp"
+#include "posix/winners_store.hpp"
 
 namespace ruk {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/terminal_profile.hpp"
 #include "console/terminfo.hpp"
 
 namespace ruk {
@@ -99,6 +100,11 @@ std::optional<Terminfo> loadTerminfo(const Environment& env) {
     }
   }
   return std::nullopt;
+}
+
+TerminalProfile detectProfile(const Environment& env, Charset charset) {
+  const std::optional<Terminfo> entry = loadTerminfo(env);
+  return profileFor(env, entry ? &*entry : nullptr, charset);
 }
 
 }  // namespace ruk

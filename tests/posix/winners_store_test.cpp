@@ -1,3 +1,4 @@
+#include "posix/winners_store.hpp"
 #include "records/winners_file.hpp"
 
 #include <fcntl.h>

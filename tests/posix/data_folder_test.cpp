@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "posix/winners_store.hpp"
 #include "records/winners_file.hpp"
 #include "support/harness.hpp"
 
