@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
 
 #include "console/failure.hpp"
@@ -57,19 +57,25 @@ std::string& storedPath() {
   return path;
 }
 
-class StreamBytes : public ByteSource {
+// Read with C's files: <fstream> would bring the stream library's locales into the module,
+// more than doubling it.
+class FileBytes : public ByteSource {
  public:
-  explicit StreamBytes(const std::string& path) : in_(path, std::ios::binary) {}
-  bool good() const { return static_cast<bool>(in_); }
+  explicit FileBytes(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+  ~FileBytes() override {
+    if (file_) std::fclose(file_);
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  bool good() const { return file_ != nullptr; }
   bool next(std::string& chunk) override {
     chunk.resize(kReadChunkBytes);
-    in_.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    chunk.resize(static_cast<std::size_t>(in_.gcount()));
+    chunk.resize(std::fread(chunk.data(), 1, chunk.size(), file_));
     return !chunk.empty();
   }
 
  private:
-  std::ifstream in_;
+  std::FILE* file_;
 };
 
 class BrowserLock : public WinnersStore::Lock {
@@ -85,7 +91,7 @@ class BrowserWinnersStore : public WinnersStore {
     if (path != storedPath() || ruk_store_pull(path.c_str(), kSuppliedFile) != 0) {
       throw Failure(winners_report::kFileNotFound, winners_location::kLoadOpen);
     }
-    auto bytes = std::make_unique<StreamBytes>(path);
+    auto bytes = std::make_unique<FileBytes>(path);
     if (!bytes->good()) throw Failure(winners_report::kFileNotFound, winners_location::kLoadOpen);
     return bytes;
   }
