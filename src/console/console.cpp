@@ -117,7 +117,7 @@ void Console::present() {
     blinkSince_.reset();  // nothing of the game shows: nothing to wake for
     if (!tooSmallShown_) {
       const std::string request = enlargeRequest(size, row25Shows ? kRows : kWindowRows);
-      terminal_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + plainText(profile_.glyphs.charset, request));
+      sendKeepingWayOut("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + plainText(profile_.glyphs.charset, request));
       tooSmallShown_ = true;
       forgetTerminal();
     }
@@ -136,16 +136,37 @@ void Console::present() {
     cells->show(screen_, cursor, phase, *placement);
     return;
   }
-  const std::string bytes = renderer_.present(screen_, cursor, phase);
-  // What a way out must put back grows before the change goes out and shrinks after it, so a
-  // signal in between never leaves the game's cursor standing. It leaves the line-drawing set
-  // too: presents end in the ordinary set, but one cut short by a signal may not.
-  std::string restore = profile_.glyphs.exit + renderer_.cursorStyle().restore();
-  const bool grows = restore.size() > restoreBytes_.size();
-  if (grows) terminal_.setRestoreBytes(restore);
+  sendKeepingWayOut(renderer_.present(screen_, cursor, phase));
+}
+
+void Console::sendKeepingWayOut(const std::string& bytes) {
+  // What a way out must put back grows before the change goes out and shrinks after it, and
+  // the cursor it parks moves down before and up after, so a signal in between never leaves
+  // the game's cursor standing nor the shell's prompt on the screen.
+  std::string look = renderer_.cursorStyle().restore();
+  const ParkedCursor park = parkBelowShown();
+  const bool lower = !park_ || std::pair(park.row, park.scroll) > std::pair(park_->row, park_->scroll);
+  const bool grows = look.size() > cursorRestore_.size();
+  if (lower || grows) setWayOut(lower ? std::optional(park) : park_, grows ? look : cursorRestore_);
   if (!bytes.empty()) terminal_.write(bytes);
-  if (!grows && restore != restoreBytes_) terminal_.setRestoreBytes(restore);
+  setWayOut(park, look);
+}
+
+void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore) {
+  if (park == park_ && cursorRestore == cursorRestore_) return;
+  // It leaves the line-drawing set too: presents end in the ordinary set, but one cut short by
+  // a signal may not.
+  std::string restore = profile_.glyphs.exit;
+  if (park) {
+    restore += "\x1b[" + std::to_string(park->row) + "H";
+    // The new row scrolled in takes the terminal's own colours, as the prompt will.
+    if (park->scroll) restore += "\x1b[0m\n";
+  }
+  restore += cursorRestore;
+  terminal_.setRestoreBytes(restore);
   restoreBytes_ = std::move(restore);
+  park_ = park;
+  cursorRestore_ = cursorRestore;
 }
 
 bool Console::pump(std::optional<Duration> timeout) {
@@ -180,8 +201,8 @@ void Console::takeDecodedKeys() {
       throw BreakRequested{};
     }
     if (key.kind == Key::Kind::Suspend) {
-      // The shell's job message comes below the screen, which stays standing.
-      terminal_.write(parkCursor());
+      // The terminal's way out puts the cursor below the screen, which stays standing, so the
+      // shell's job message comes after it.
       terminal_.suspend();
       forgetTerminal();
       tooSmallShown_ = false;
@@ -323,8 +344,10 @@ void Console::finish() {
   // The game is no longer there to draw the blink: the terminal's attribute carries it on.
   finished_ = true;
   present();
-  // The screen stays; the shell's prompt comes below it.
-  terminal_.write(parkCursor() + restoreBytes_);
+  // The screen stays; the shell's prompt comes below it. Once: the terminal's own way out,
+  // which may follow, leaves the cursor where it is.
+  terminal_.write(restoreBytes_);
+  setWayOut(std::nullopt, cursorRestore_);
 }
 
 bool Console::fits() {
@@ -332,19 +355,10 @@ bool Console::fits() {
   return placeScreen(*windowSize_, rowShows(screen_, kRows)).has_value();
 }
 
-std::string Console::parkCursor() const {
-  int last = 1;  // the request to enlarge
-  TerminalSize window = windowSize_.value_or(TerminalSize{});
-  if (placement_ && !tooSmallShown_) {
-    window = placement_->window;
-    const int row = std::min(lastShowingRow(screen_), placement_->rows);
-    last = row == 0 ? 0 : placement_->windowRow(row);
-  }
-  const ParkedCursor park = parkBelow(last, window);
-  std::string bytes = "\x1b[" + std::to_string(park.row) + "H";
-  // The new row scrolled in takes the terminal's own colours, as the prompt will.
-  if (park.scroll) bytes += "\x1b[0m\n";
-  return bytes;
+ParkedCursor Console::parkBelowShown() {
+  if (!placement_) return parkBelow(1, *windowSize_);  // the request to enlarge
+  const int row = std::min(showingRows_.last(screen_), placement_->rows);
+  return parkBelow(row == 0 ? 0 : placement_->windowRow(row), placement_->window);
 }
 
 }  // namespace ruk

@@ -79,7 +79,7 @@ class Console {
   void reportFailure(const Failure& failure);
   // "*Break*" at the cursor and the report's closing steps.
   void reportBreak();
-  // Program end: the last screen goes out and stays, the cursor shown where the console left it.
+  // Program end: the last screen goes out and stays, the cursor shown below it.
   void finish();
 
   Screen& screen() { return screen_; }
@@ -111,8 +111,13 @@ class Console {
   Key waitAnyKey();
   // True when the screen can be shown in the window as it is now.
   bool fits();
-  // The bytes that put the cursor at column 1 below the last row showing anything.
-  std::string parkCursor() const;
+  // Writes what a present sends, the bytes every way out sends kept up to date around it.
+  void sendKeepingWayOut(const std::string& bytes);
+  // What every way out sends: the cursor put at `park` (none: left where it is) and the
+  // terminal's look put back.
+  void setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore);
+  // Column 1 below the last row that shows anything, of what is being presented.
+  ParkedCursor parkBelowShown();
   void readableColor();
   void closingSteps();
   void beep();
@@ -136,6 +141,9 @@ class Console {
   std::optional<ScreenPlacement> placement_;  // where the last present put the screen
   std::string early_;  // see typedBefore
   std::string restoreBytes_{kBaseRestore};  // what the terminal was last told a way out sends
+  std::optional<ParkedCursor> park_;           // where it parks the cursor: below what is shown
+  std::string cursorRestore_{kBaseRestore};    // how it puts back the cursor's look
+  ShowingRows showingRows_;
   std::optional<Duration> pendingSince_;
   // A poll this soon after a wait that heard nothing would hear nothing too.
   static constexpr Duration kFreshQuiet = std::chrono::milliseconds(1);

@@ -1,6 +1,7 @@
 #include "console/renderer.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <vector>
 
@@ -20,21 +21,27 @@ struct FramePlan {
 // often.
 class SweepCache {
  public:
+  explicit SweepCache(std::size_t rows) : byRow_(rows) {}
+
   const Sweep& plan(const Encoder& from, const std::vector<RowChange>& rows, std::size_t k) {
-    for (const Entry& e : entries_) {
-      if (e.row == k && e.from == from.state()) return e.sweep;
+    if (const Sweep* known = find(from, k)) return *known;
+    byRow_[k].push_back({from.state(), planSweep(from, rows[k])});
+    return byRow_[k].back().sweep;
+  }
+  // The sweep of `rows[k]` from `from` where one was planned already, else null.
+  const Sweep* find(const Encoder& from, std::size_t k) const {
+    for (const Entry& e : byRow_[k]) {
+      if (e.from == from.state()) return &e.sweep;
     }
-    entries_.push_back({k, from.state(), planSweep(from, rows[k])});
-    return entries_.back().sweep;
+    return nullptr;
   }
 
  private:
   struct Entry {
-    std::size_t row;
     TerminalState from;
     Sweep sweep;
   };
-  std::deque<Entry> entries_;  // stable: callers hold references
+  std::vector<std::deque<Entry>> byRow_;  // deques: callers hold references
 };
 
 namespace {
@@ -45,7 +52,7 @@ constexpr int kCells = kRows * kCols;
 constexpr CellLook kClearedLook{0, 0xFF, 0xFF, 0};
 // The rows, nearest first from the cursor, whose sweeps are priced to pick the next one: the
 // nearest rows are nearly always the cheapest, and each price is a whole plan.
-constexpr int kRowsPriced = 4;
+constexpr int kRowsPriced = 3;
 // Frames of at most this many changed rows are drawn in the cheapest of several orders.
 constexpr std::size_t kRowsOrdered = 6;
 
@@ -64,15 +71,36 @@ bool stillChanged(const FramePlan& plan, const std::vector<RowChange>& rows, std
   return true;
 }
 
-}  // namespace
-
-// The rows, top to bottom, from the cursor's row on and then those above it.
-std::vector<std::size_t> Renderer::fromCursorRow(const std::vector<RowChange>& rows) const {
-  const int from = terminal_.place().known ? terminal_.place().row : 1;
-  std::vector<std::size_t> order = topDown(rows);
-  std::stable_partition(order.begin(), order.end(), [&](std::size_t k) { return rows[k].row >= from; });
-  return order;
+// The orders the sweeps already planned make up, from `at` with the rows in `done` drawn, cut
+// short wherever they cost as much as the best plan found; `best` becomes the cheapest.
+void recombine(const std::vector<RowChange>& rows, const SweepCache& cache, const Encoder& at,
+               std::vector<char>& done, FramePlan& path, FramePlan& best) {
+  bool finished = true;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (done[k]) continue;
+    finished = false;
+    const Sweep* sweep = cache.find(at, k);
+    if (!sweep) continue;
+    Encoder next = at;
+    sendSweep(next, *sweep, rows[k]);
+    if (next.bytes() >= best.price) continue;
+    std::vector<std::size_t> marked{k};
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      if (sweep->erasesBelow && !done[j] && rows[j].row > rows[k].row) marked.push_back(j);
+    }
+    for (std::size_t j : marked) done[j] = 1;
+    path.sweeps.emplace_back(k, sweep);
+    recombine(rows, cache, next, done, path, best);
+    path.sweeps.pop_back();
+    for (std::size_t j : marked) done[j] = 0;
+  }
+  if (finished && at.bytes() < best.price) {
+    best.sweeps = path.sweeps;
+    best.price = at.bytes();
+  }
 }
+
+}  // namespace
 
 // The rows grouped by the colour most of their changed cells are drawn in, the pen's colour
 // first (with the rows that only turn blank), then the others as they come down the screen.
@@ -101,10 +129,11 @@ std::vector<std::size_t> Renderer::byColour(const std::vector<RowChange>& rows) 
 }
 
 FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
-                                SweepCache& cache) const {
+                                SweepCache& cache, int bound) const {
   FramePlan plan;
   Encoder probe = terminal_.probe();
   for (std::size_t k : order) {
+    if (probe.bytes() >= bound) return {{}, INT_MAX};
     if (!stillChanged(plan, rows, k)) continue;
     const Sweep& sweep = cache.plan(probe, rows, k);
     sendSweep(probe, sweep, rows[k]);
@@ -115,11 +144,12 @@ FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::v
 }
 
 // Each time the cheapest sweep of the few rows nearest the cursor.
-FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache& cache) const {
+FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache& cache, int bound) const {
   FramePlan plan;
   Encoder probe = terminal_.probe();
   std::vector<std::size_t> left = topDown(rows);
   while (!left.empty()) {
+    if (probe.bytes() >= bound) return {{}, INT_MAX};
     const int from = probe.place().known ? probe.place().row : 1;
     const auto distance = [&](std::size_t k) { return (rows[k].row - from + kRows) % kRows; };
     std::stable_sort(left.begin(), left.end(), [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
@@ -291,15 +321,21 @@ void Renderer::drawRows(RowChanges& changes) {
     }
   }
   // A few orders of the rows, each priced whole; the cheapest goes out.
-  SweepCache cache;
-  FramePlan best = planInOrder(pending, topDown(pending), cache);
+  SweepCache cache(pending.size());
+  FramePlan best = planInOrder(pending, topDown(pending), cache, INT_MAX);
   // Many rows (a redraw, a dissolve) go down the screen: other orders would cost more time than
   // they save bytes.
   if (pending.size() > 1 && pending.size() <= kRowsOrdered) {
-    for (FramePlan plan : {planInOrder(pending, fromCursorRow(pending), cache),
-                           planInOrder(pending, byColour(pending), cache), planGreedily(pending, cache)}) {
+    // Each order is given up once it costs as much as the best so far.
+    const auto consider = [&](FramePlan plan) {
       if (plan.price < best.price) best = std::move(plan);
-    }
+    };
+    consider(planInOrder(pending, byColour(pending), cache, best.price));
+    consider(planGreedily(pending, cache, best.price));
+    // The orders tried met rows in states that other orders can join up differently.
+    FramePlan path;
+    std::vector<char> done(pending.size());
+    recombine(pending, cache, terminal_.probe(), done, path, best);
   }
   for (const auto& [index, sweep] : best.sweeps) sendSweep(terminal_, *sweep, pending[index]);
   for (const RowChange& change : pending) {

@@ -66,11 +66,11 @@ class Renderer {
   enum class Visibility { Unknown, Shown, Hidden };
   struct RowChanges;
 
-  std::vector<std::size_t> fromCursorRow(const std::vector<RowChange>& rows) const;
   std::vector<std::size_t> byColour(const std::vector<RowChange>& rows) const;
+  // Plans that reach `bound` bytes are given up (their price INT_MAX).
   FramePlan planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
-                        SweepCache& cache) const;
-  FramePlan planGreedily(const std::vector<RowChange>& rows, SweepCache& cache) const;
+                        SweepCache& cache, int bound) const;
+  FramePlan planGreedily(const std::vector<RowChange>& rows, SweepCache& cache, int bound) const;
 
   // Which rows to look at, and what each of them must come to show.
   void collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes);

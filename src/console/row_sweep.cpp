@@ -28,16 +28,16 @@ class SweepPlanner {
       runEnd_[static_cast<std::size_t>(c)] = same ? runEnd_[static_cast<std::size_t>(c + 1)] : c;
     }
     for (int c = 1; c <= kCols; ++c) {
-      if (change.changed[static_cast<std::size_t>(c - 1)]) cols_.push_back(c);
+      if (change.changed[static_cast<std::size_t>(c - 1)]) cols_[colCount_++] = c;
     }
-    nodes_.resize(cols_.size() + 1);
-    for (auto& node : nodes_) node.reserve(4);
+    if (nodes_.size() < colCount_ + 1) nodes_.resize(colCount_ + 1);
+    for (std::size_t j = 0; j <= colCount_; ++j) nodes_[j].clear();
     Partial first{start.probe()};
     nodes_[0].push_back(first);
   }
 
   Sweep plan() {
-    for (std::size_t j = 0; j < cols_.size(); ++j) {
+    for (std::size_t j = 0; j < colCount_; ++j) {
       for (std::size_t k = 0; k < nodes_[j].size(); ++k) expand(j, k);
     }
     return best();
@@ -117,11 +117,11 @@ class SweepPlanner {
       Partial toEnd = e;
       const bool below = col >= change_.tailCol && !placement.roomBelow();
       addErase(toEnd, below ? Erase::ToScreenEnd : Erase::ToRowEnd, 0);
-      settle(toEnd, cols_.size());
+      settle(toEnd, colCount_);
     }
     // Cells: up to the last changed one of the run, as more cells cost at most a digit more.
     std::size_t last = j;
-    while (last + 1 < cols_.size() && cols_[last + 1] <= runEnd) ++last;
+    while (last + 1 < colCount_ && cols_[last + 1] <= runEnd) ++last;
     if (last > j) {
       addErase(e, Erase::Chars, cols_[last] - col + 1);
       settle(e, last + 1);
@@ -209,7 +209,7 @@ class SweepPlanner {
   }
 
   Sweep best() const {
-    const std::vector<Partial>& last = nodes_.back();
+    const std::vector<Partial>& last = nodes_[colCount_];
     std::size_t bestK = 0;
     for (std::size_t k = 1; k < last.size(); ++k) {
       if (last[k].at.bytes() < last[bestK].at.bytes()) bestK = k;
@@ -217,7 +217,7 @@ class SweepPlanner {
     Sweep sweep;
     sweep.price = last[bestK].at.bytes();
     std::vector<const Partial*> chain;
-    int node = static_cast<int>(nodes_.size()) - 1, k = static_cast<int>(bestK);
+    int node = static_cast<int>(colCount_), k = static_cast<int>(bestK);
     while (node >= 0 && k >= 0) {
       const Partial& p = nodes_[static_cast<std::size_t>(node)][static_cast<std::size_t>(k)];
       chain.push_back(&p);
@@ -236,8 +236,11 @@ class SweepPlanner {
 
   const RowChange& change_;
   std::array<int, kCols + 1> runEnd_{};  // by column: the last column of the run of equal looks it starts
-  std::vector<int> cols_;                // the changed columns, left to right
-  std::vector<std::vector<Partial>> nodes_;  // node j: partials standing before changed cell j
+  std::array<int, kCols> cols_{};  // the changed columns, left to right
+  std::size_t colCount_ = 0;
+  // Node j: the partials standing before changed cell j. Kept from sweep to sweep, so that a
+  // sweep allocates nothing for them.
+  static thread_local inline std::vector<std::vector<Partial>> nodes_;
   std::vector<std::tuple<Pen, Way, PenChange>> penChanges_;
 };
 

@@ -41,6 +41,20 @@ int lastShowingRow(const Screen& screen) {
   return 0;
 }
 
+int ShowingRows::last(const Screen& screen) {
+  if (screen.version() == version_) return last_;
+  version_ = screen.version();
+  last_ = 0;
+  for (int r = kRows; r >= 1 && last_ == 0; --r) {
+    if (screen.rowVersion(r) != seen_[r - 1]) {
+      seen_[r - 1] = screen.rowVersion(r);
+      shows_[r - 1] = rowShows(screen, r);
+    }
+    if (shows_[r - 1]) last_ = r;
+  }
+  return last_;
+}
+
 std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows) {
   if (window.cols < kCols) return std::nullopt;
   ScreenPlacement p;

@@ -3,6 +3,8 @@
 // larger, black around it; row 25 cut off in a window of 24 rows; nowhere when it is smaller.
 // Pure code: the window size in, window positions out.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,19 @@ bool rowShows(const Screen& screen, int row);
 // The last row that shows anything, 0 when the whole screen is blank and black.
 int lastShowingRow(const Screen& screen);
 
+// lastShowingRow kept up to date cheaply: a row is looked at again only when it has changed,
+// and only rows from the bottom up to the last that shows.
+class ShowingRows {
+ public:
+  int last(const Screen& screen);
+
+ private:
+  std::uint64_t version_ = ~std::uint64_t{0};  // the screen version `last_` is of
+  std::array<std::uint64_t, kRows> seen_{};     // the row version each flag is of
+  std::array<bool, kRows> shows_{};
+  int last_ = 0;
+};
+
 // Where the screen stands in `window`; nullopt when it does not fit. Row 25 may be cut off
 // only while it shows nothing.
 std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows);
@@ -58,6 +73,7 @@ std::string enlargeRequest(TerminalSize window, int rowsNeeded);
 struct ParkedCursor {
   int row = 1;
   bool scroll = false;
+  bool operator==(const ParkedCursor&) const = default;
 };
 ParkedCursor parkBelow(int lastShowingWindowRow, TerminalSize window);
 

@@ -123,6 +123,13 @@ void restoreAtOnce() noexcept {
   _exit(128 + sig);  // not reached: the default action of every signal sent here ends the process
 }
 
+// The terminal has hung up (its input says so). A SIGHUP that comes with it is that same
+// hang-up, and ends the game as a hang-up whichever of the two the game notices first.
+bool terminalHungUp() noexcept {
+  pollfd in{kInFd, POLLIN, 0};
+  return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 void wake() {
   const char byte = 0;
   if (::write(shared.wakeWrite, &byte, 1) < 0) {
@@ -138,8 +145,9 @@ void onEventSignal(int sig) {
     case SIGTSTP: shared.stopRequested = 1; break;
     default:
       if (!shared.terminateSignal) shared.terminateSignal = sig;
-      // A write the terminal does not take would be restarted for good: end here instead.
-      if (shared.onOutput) {
+      // A write the terminal does not take would be restarted for good: end here instead. A
+      // hung-up terminal takes no write for long: its end comes out of the call.
+      if (shared.onOutput && !(sig == SIGHUP && terminalHungUp())) {
         restoreAtOnce();
         dieBy(sig);
       }
@@ -383,6 +391,7 @@ void PosixTerminal::lose(int status) {
 }
 
 void PosixTerminal::loseToSignal() {
+  if (shared.terminateSignal == SIGHUP && terminalHungUp()) lose(kHangUpStatus);
   // The game is ending: what the terminal has not taken yet need not reach it.
   restoreAtOnce();
   throw TerminalLost{128 + shared.terminateSignal, shared.terminateSignal};

@@ -10,8 +10,9 @@
 // the waiting output given up. SIGPIPE and SIGXFSZ are ignored: their errors come from write.
 //
 // Exit statuses carried by TerminalLost: 128 + the signal for a signal; 128 + SIGHUP when the
-// terminal itself went away (end of input, hang-up, EIO), since that is a hang-up whichever of
-// its signs the program notices first; 1 for any other terminal error.
+// terminal itself went away (end of input, hang-up, EIO, a SIGHUP that comes with them), since
+// that is a hang-up whichever of its signs the program notices first; 1 for any other terminal
+// error.
 
 #include <functional>
 #include <optional>

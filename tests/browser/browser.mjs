@@ -1,5 +1,6 @@
-// Debian's Chromium, headless, driven by puppeteer-core, for the browser tests and the web
-// benchmark; and the built page served beside it.
+// The browser the tests run in, headless, driven by puppeteer-core: Debian's Chromium (over the
+// DevTools protocol) or, with RUK_BROWSER=firefox, Debian's Firefox ESR (over WebDriver BiDi);
+// and the built page served beside it.
 
 import { createRequire } from 'node:module';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -20,7 +21,7 @@ export function assetName(part, site = siteDir) {
 
 // A page of the site without the game, with the site's winners store at window.store.
 export async function storePage(browser, url, beforeLoad = async () => {}) {
-  const page = await browser.newPage();
+  const page = await newTab(browser);
   await beforeLoad(page);
   await page.goto(`${url}${assetName('xterm.css')}`);
   await page.evaluate(async (module) => {
@@ -31,11 +32,20 @@ export async function storePage(browser, url, beforeLoad = async () => {}) {
 }
 
 
-// The browser on PATH (or RUK_CHROMIUM), never one downloaded by a test tool.
-export function chromiumPath() {
-  if (process.env.RUK_CHROMIUM) return process.env.RUK_CHROMIUM;
+export const browserKind = process.env.RUK_BROWSER === 'firefox' ? 'firefox' : 'chromium';
+export const browserName = browserKind === 'firefox' ? 'Firefox' : 'Chromium';
+
+const BROWSERS = {
+  chromium: { setting: 'RUK_CHROMIUM', names: ['chromium', 'chromium-browser'] },
+  firefox: { setting: 'RUK_FIREFOX', names: ['firefox-esr', 'firefox'] },
+};
+
+// The browser on PATH (or in RUK_CHROMIUM, RUK_FIREFOX), never one downloaded by a test tool.
+export function browserPath(kind = browserKind) {
+  const { setting, names } = BROWSERS[kind];
+  if (process.env[setting]) return process.env[setting];
   for (const dir of (process.env.PATH ?? '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       if (dir && existsSync(join(dir, name))) return join(dir, name);
     }
   }
@@ -44,19 +54,26 @@ export function chromiumPath() {
 
 // A new empty profile folder, removed by `removeProfile`.
 export function newProfile() {
-  return mkdtempSync(join(tmpdir(), 'ruk-chromium-'));
+  return mkdtempSync(join(tmpdir(), `ruk-${browserKind}-`));
 }
 
 export function removeProfile(dir) {
   rmSync(dir, { recursive: true, force: true });
 }
 
-// Headless Chromium on `profile`. The flags keep it off the network, which here refuses every
-// connection but loopback; the sandbox cannot work as root, and only there is it turned off.
+const VIEWPORT = { width: 1100, height: 750 };
+
+// The browser, headless, on `profile`. Chromium's flags keep it off the network, which here
+// refuses every connection but loopback (puppeteer's profile for Firefox does the same); the
+// sandbox cannot work as root, and only there is it turned off.
 export async function launch(profile) {
   const puppeteer = require('puppeteer-core');
-  const executablePath = chromiumPath();
-  if (!executablePath) throw new Error('no chromium on PATH');
+  const executablePath = browserPath();
+  if (!executablePath) throw new Error(`no ${browserKind} on PATH`);
+  if (browserKind === 'firefox') {
+    return puppeteer.launch({ browser: 'firefox', executablePath, headless: true, userDataDir: profile,
+      defaultViewport: VIEWPORT });
+  }
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
@@ -66,7 +83,13 @@ export async function launch(profile) {
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath, args, headless: true, userDataDir: profile, pipe: true,
-    defaultViewport: { width: 1100, height: 750 } });
+    defaultViewport: VIEWPORT });
+}
+
+// A new tab. Firefox slows down the timers of a tab behind another: there each is a window of
+// its own, as tabs side by side on a screen are.
+export function newTab(browser) {
+  return browserKind === 'firefox' ? browser.newPage({ type: 'window' }) : browser.newPage();
 }
 
 // Runs `run(browser, profile)` in a browser of its own on a new profile, and closes and removes
@@ -86,14 +109,14 @@ export async function withBrowser(run) {
 // page that is built.
 export async function unavailableReason() {
   if (!existsSync(join(siteDir, 'index.html'))) return `the page is not built (${siteDir})`;
-  if (!chromiumPath()) return 'no chromium on PATH';
+  if (!browserPath()) return `no ${browserKind} on PATH`;
   const profile = newProfile();
   try {
     const browser = await launch(profile);
     await browser.close();
     return null;
   } catch (e) {
-    return `chromium does not start: ${String(e.message).split('\n')[0]}`;
+    return `${browserKind} does not start: ${String(e.message).split('\n')[0]}`;
   } finally {
     removeProfile(profile);
   }

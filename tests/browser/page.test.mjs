@@ -1,10 +1,10 @@
-// The game in its web page, in headless Chromium: the screens, the keys the browser would
+// The game in its web page, in a headless browser: the screens, the keys the browser would
 // take for itself, the program end, and the winners kept in the browser's storage.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
+import { browserName, launch, serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
 import {
   SCENE_MS, VGA, blinkLooks, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
   WAIT_MS, toMenu, waitFor, waitHighlight, waitText, winnersList,
@@ -50,7 +50,7 @@ async function endReport(page) {
   }
 }
 
-describe('the page in Chromium', () => {
+describe(`the page in ${browserName}`, () => {
   let server;
   let url;
   before(async () => ({ server, url } = await serve(siteDir)));

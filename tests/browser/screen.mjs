@@ -1,6 +1,8 @@
 // Reading the page's screen and typing into it. Rows and columns count from 1, as the game's
 // do; every wait is bounded, and none is a plain sleep.
 
+import { newTab } from './browser.mjs';
+
 export const SCENE_MS = 15_000;  // a dissolve takes about a second, the title card's arrow two
 export const WAIT_MS = 5_000;
 
@@ -138,9 +140,9 @@ export async function waitHighlight(page, entry) {
 }
 
 // A new tab on the page, at its title screen; `page.errors` gathers what the page reports.
-// `beforeLoad(page)` runs before the page loads.
-export async function openGame(browser, url, beforeLoad = async () => {}) {
-  const page = await browser.newPage();
+// `beforeLoad(page)` runs before the page loads; `open(browser)` makes the tab.
+export async function openGame(browser, url, beforeLoad = async () => {}, open = newTab) {
+  const page = await open(browser);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });

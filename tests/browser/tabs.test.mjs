@@ -1,17 +1,36 @@
 // Tabs of the site and the winners' lock. Two tabs that record a winner at the same moment keep
 // both winners: a third page holds the lock while both answer "y", so both must wait for it and
-// then go at once. A tab waiting for the lock still takes Ctrl+C.
+// then go at once; also when one of them is in the background, its timers slowed down (Firefox)
+// or stopped for longer than the game waits for a lock (Chromium's freezing). A tab waiting for
+// the lock still takes Ctrl+C.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
-import { SCENE_MS, openGame, playToVictory, press, stays, textAt, toMenu, waitFor, winnersList } from './screen.mjs';
+import { browserKind, serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
+import { SCENE_MS, isMenu, openGame, playToVictory, press, rows, stays, textAt, toMenu, waitFor, winnersList } from './screen.mjs';
 
 // Where the browser cannot start, each test says it is skipped, and why.
 const skip = (await unavailableReason()) ?? false;
 const SUPPLIED_HEAD = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa'];
 const isList = (s) => textAt(s, 6, 10, 18) === 'LAST 10 WINNERS IN';
+const LOCK_PATIENCE_MS = 10_000;  // how long the game waits for the lock
+const BACKGROUND_MS = 30_000;  // a throttled tab's timers fire about once a second
+
+// The names of the stored winners file, which is code page 437: its ä and ö are 0x84 and 0x94.
+const CP437 = { 0x84: 'ä', 0x94: 'ö', 0x8e: 'Ä', 0x99: 'Ö' };
+async function storedNames(storePage) {
+  const bytes = await storePage.evaluate(async () => [...(await window.store.load(new Uint8Array()))]);
+  return bytes.map((b) => CP437[b] ?? String.fromCharCode(b)).join('').split('\r\n').slice(0, 10);
+}
+
+async function until(test, what, ms) {
+  const deadline = Date.now() + ms;
+  while (!(await test())) {
+    if (Date.now() > deadline) throw new Error(`waited ${ms} ms for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
 
 // A page of the site without the game that takes the winners' lock and holds it; its
 // window.store.unlock() gives it back.
@@ -59,6 +78,52 @@ describe('tabs and the winners lock', () => {
       });
     });
   }
+
+  const how = browserKind === 'firefox' ? 'throttled behind another tab' : 'frozen past the lock\'s patience';
+  it(`a tab in the background (${how}) recording while another records: no winner lost`, { skip }, async () => {
+    await withBrowser(async (browser) => {
+      // Two tabs of one window: the first goes behind when the second opens.
+      const sameWindow = (b) => b.newPage();
+      const behind = await openGame(browser, url, async () => {}, sameWindow);
+      await toMenu(behind);
+      await playToVictory(behind, 'Anna', 'Pöllö');
+      const front = await openGame(browser, url, async () => {}, sameWindow);
+      assert.equal(await behind.evaluate(() => document.visibilityState), 'hidden');
+      await toMenu(front);
+      await playToVictory(front, 'Eero', 'Kalle');
+
+      const holder = await holdLock(browser, url);
+      // Its "y" as the page takes a key, since the browser types into the tab in front.
+      await behind.evaluate(() => window.ruk.term.input('y', true));
+      await press(front, 'y');
+      let frozen = null;
+      if (browserKind === 'chromium') {
+        frozen = await behind.createCDPSession();
+        await frozen.send('Page.setWebLifecycleState', { state: 'frozen' });
+      }
+      const since = Date.now();
+      assert.ok(await stays(front, (s) => !isList(s), 1000), 'recorded while another held the lock');
+      await holder.evaluate(() => window.store.unlock());
+      const topTwo = (s) => s.slice(8, 10).map((r) => r.slice(19).trimEnd());
+      await waitFor(front, (s) => isList(s) && topTwo(s).includes('Kalle'), 'the list in front', SCENE_MS);
+      if (frozen) {
+        await new Promise((r) => setTimeout(r, Math.max(0, LOCK_PATIENCE_MS + 1000 - (Date.now() - since))));
+        await frozen.send('Page.setWebLifecycleState', { state: 'active' });
+      }
+
+      await until(async () => (await storedNames(holder)).includes('Pöllö'), 'the winner of the tab behind', BACKGROUND_MS)
+        .catch(async (e) => { throw new Error(`${e.message}; its screen:\n${(await rows(behind)).join('\n')}`); });
+      const names = await storedNames(holder);
+      assert.deepEqual([...names.slice(0, 2)].sort(), ['Kalle', 'Pöllö'], names.join());
+      assert.deepEqual(names.slice(2), SUPPLIED_HEAD);
+      // Back in front, its game goes on as it should.
+      await behind.bringToFront();
+      await waitFor(behind, (s) => isList(s) && topTwo(s).includes('Pöllö'), 'the list of the tab behind', BACKGROUND_MS);
+      await press(behind, 'Enter');
+      await waitFor(behind, isMenu, 'the menu of the tab behind', SCENE_MS);
+      for (const tab of [behind, front]) assert.deepEqual(tab.errors, []);
+    });
+  });
 
   it('a lock another tab holds: Ctrl+C ends the wait at once, and nothing is recorded', { skip }, async () => {
     await withBrowser(async (browser) => {

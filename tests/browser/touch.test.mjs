@@ -4,10 +4,12 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
+import { browserKind, serve, siteDir, unavailableReason, withBrowser } from './browser.mjs';
 import { SCENE_MS, WAIT_MS, isMenu, openGame, playToVictory, press, textAt, toMenu, touch, waitFor, waitText, winnersList } from './screen.mjs';
 
 const skip = (await unavailableReason()) ?? false;
+// A phone's screen and touch (isMobile, hasTouch) are emulated by Chromium alone.
+const skipPhone = skip || (browserKind === 'chromium' ? false : 'a phone is emulated in Chromium only');
 const KEY_NAMES = ['Up', 'Down', 'Esc', '1', '2', '3', '4', '5', 'a', 'y', 'n', 'Enter'];
 const SUPPLIED_HEAD = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa', 'Tuulikki'];
 const phone = (width, height) => async (page) => page.setViewport({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
@@ -38,7 +40,7 @@ describe('the page on a phone', () => {
   before(async () => ({ server, url } = await serve(siteDir)));
   after(() => server?.close());
 
-  it('landscape: the screen the whole height beside the keys, legible, and a match by taps alone', { skip }, async () => {
+  it('landscape: the screen the whole height beside the keys, legible, and a match by taps alone', { skip: skipPhone }, async () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url, phone(844, 390));
       const l = await layout(page);
@@ -81,7 +83,7 @@ describe('the page on a phone', () => {
     });
   });
 
-  it('portrait: the screen across the width, the keys under it, and the hint to turn', { skip }, async () => {
+  it('portrait: the screen across the width, the keys under it, and the hint to turn', { skip: skipPhone }, async () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url, phone(390, 844));
       const l = await layout(page);

@@ -343,7 +343,9 @@ TEST(Window, TheBlackAroundTheScreenGoesOutOnceAndNotWithEveryClear) {
 }
 
 // At the end and before a stop the cursor goes to column 1 below the last row that shows
-// anything, in the window's rows, so the shell writes after the screen.
+// anything, in the window's rows, so the shell writes after the screen. A signal, a stop from
+// outside or a crash sends what the terminal holds for every way out: the same move, made
+// ready as the screen changes; the end makes it once and leaves it out of the way out after.
 TEST(Window, TheEndAndASuspendLeaveTheCursorBelowTheScreen) {
   struct Case {
     const char* what;
@@ -375,8 +377,31 @@ TEST(Window, TheEndAndASuspendLeaveTheCursorBelowTheScreen) {
       h.console.clearScreen();
     }
     h.console.locate(5, 1);  // where the farewell leaves the console's cursor
+    h.console.present();
+    EXPECT_EQ(h.term.restoreBytes, c.tail) << "what a signal or a stop from outside sends";
     h.console.finish();
     EXPECT_TRUE(h.term.output.ends_with(c.tail)) << h.term.output.substr(h.term.output.size() - c.tail.size());
+    EXPECT_EQ(h.term.restoreBytes, restore) << "what the terminal sends after the end moves the cursor no more";
+  }
+
+  // The move follows what the terminal shows, present by present.
+  {
+    Harness h;
+    h.console.locate(3, 1);
+    h.console.put("title");
+    h.console.present();
+    EXPECT_EQ(h.term.restoreBytes, "\x1b[4H" + restore);
+    h.console.locate(20, 1);
+    h.console.put("menu");
+    EXPECT_EQ(h.term.restoreBytes, "\x1b[4H" + restore) << "not shown yet";
+    h.console.present();
+    EXPECT_EQ(h.term.restoreBytes, "\x1b[21H" + restore);
+    h.console.clearScreen();
+    h.console.present();
+    EXPECT_EQ(h.term.restoreBytes, "\x1b[1H" + restore);
+    h.term.resize(79, 25);
+    h.console.present();
+    EXPECT_EQ(h.term.restoreBytes, "\x1b[2H" + restore) << "below the request to enlarge";
   }
 
   Harness h;
@@ -386,8 +411,9 @@ TEST(Window, TheEndAndASuspendLeaveTheCursorBelowTheScreen) {
   h.term.type("\x1a");
   h.console.pause("p20");
   EXPECT_EQ(h.term.suspends, 1);
-  const std::size_t at = h.term.output.rfind("\x1b[11H");
+  const std::size_t at = h.term.output.rfind("\x1b[11H" + restore);
   ASSERT_NE(at, std::string::npos) << "below the menu before the stop";
+  EXPECT_EQ(h.term.output.find("\x1b[11H"), at) << "once";
   EXPECT_NE(h.term.output.find("menu", at), std::string::npos) << "the screen redrawn after the resume";
 }
 

@@ -59,7 +59,7 @@ TEST(CursorStyleConsole, AGameWithoutALineLeavesTheCursorAlone) {
   EXPECT_TRUE(h.term.output.ends_with(kBaseRestore));
   EXPECT_EQ(h.term.output.find(" q"), std::string::npos) << "no shape sent";
   EXPECT_EQ(h.term.output.find("\x1b]1"), std::string::npos) << "no colour sent";
-  EXPECT_EQ(h.term.restoreBytes, "") << "the way out was never told more than the base";
+  EXPECT_EQ(h.term.restoreBytes, kBaseRestore) << "after the end only the base: no cursor look";
 }
 
 TEST(CursorStyleConsole, ALineReadIsPutBackOnceAndEveryWayOutKnowsMeanwhile) {
@@ -69,7 +69,7 @@ TEST(CursorStyleConsole, ALineReadIsPutBackOnceAndEveryWayOutKnowsMeanwhile) {
   h.term.at(std::chrono::milliseconds(10), [&] { duringLine = h.term.restoreBytes; });
   h.term.typeAt(std::chrono::milliseconds(20), "ok\r");
   EXPECT_EQ(h.console.readLine(), "ok");
-  EXPECT_EQ(duringLine, "\x1b[0m\x1b[2 q\x1b]112\a\x1b[?25h");
+  EXPECT_EQ(duringLine, "\x1b[1H\x1b[0m\x1b[2 q\x1b]112\a\x1b[?25h") << "below the blank screen, then the look";
   h.console.finish();
   EXPECT_EQ(count(h.term.output, "\x1b[2 q"), 1u);
   EXPECT_EQ(count(h.term.output, "\x1b]112\a"), 1u);

@@ -1,4 +1,6 @@
 #include "console/renderer.hpp"
+#include "console/row_sweep.hpp"
+#include "console/sequence_encoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -618,23 +620,26 @@ TEST(RendererCursor, InvalidateClearsAndRedrawsEverything) {
 
 // ---- Byte budgets, under the fake clock ----
 
-// On a terminal like xterm, by colour encoding.
-TEST(RendererBudget, OneTitleLogoCycle) {
+// One title logo cycle on the real scene loop once it runs (the first frame aside), on a
+// terminal like xterm, by colour encoding.
+TEST(RendererBudget, OneTitleLogoCycleInEachColourMode) {
   constexpr int kPassesPerCycle = 26;  // 1…12, the turn at 13, 12…1, the turn at 0
   const struct {
     ColorMode mode;
     std::size_t budget;
-  } cases[] = {{ColorMode::Palette256, 1950}, {ColorMode::TrueColor, 2150}, {ColorMode::Ansi16, 1800}};
+  } cases[] = {{ColorMode::Palette256, 1860}, {ColorMode::TrueColor, 2050}, {ColorMode::Ansi16, 1690}};
   for (const auto& c : cases) {
     Harness h(xtermProfile(c.mode));
-    h.console.setColor(7, 0);
-    h.console.clearScreen();
-    h.console.present();
-    const std::size_t before = h.term.output.size();
-    for (int pass = 0; pass < kPassesPerCycle; ++pass) logoPass(h.game, LogoInstance::Title);
-    const std::size_t bytes = h.term.output.size() - before;
-    EXPECT_EQ(h.game.logo.animFrame, 1) << "one whole cycle";
+    const Duration pass = pauseDuration(20);
+    std::size_t atStart = 0, atEnd = 0;
+    // In the middle of a pass, one cycle apart.
+    h.term.at(pass * kPassesPerCycle + pass / 2, [&] { atStart = h.term.output.size(); });
+    h.term.at(pass * (2 * kPassesPerCycle) + pass / 2, [&] { atEnd = h.term.output.size(); });
+    h.term.horizon = pass * (2 * kPassesPerCycle + 2);
+    h.run({SceneId::Title});
+    const std::size_t bytes = atEnd - atStart;
     std::printf("title logo cycle, colour mode %d: %zu bytes\n", static_cast<int>(c.mode), bytes);
+    EXPECT_GT(atStart, 0u);
     EXPECT_LE(bytes, c.budget) << "colour mode " << static_cast<int>(c.mode);
     AnsiInterpreter term(xtermProfile(c.mode));
     ASSERT_NO_THROW(term.feed(h.term.output));
@@ -642,20 +647,20 @@ TEST(RendererBudget, OneTitleLogoCycle) {
   }
 }
 
-TEST(RendererBudget, OneDissolveOverAFullTextScreen) {
-  constexpr std::size_t kDissolveBudget = 12 * 1024;
+TEST(RendererBudget, OneDissolveOverAFullScreen) {
+  constexpr std::size_t kDissolveBudget = 8774;
   Harness h;
   Console& c = h.console;
-  c.setColor(7, 0);
-  c.clearScreen();
-  for (int r = 1; r <= 25; ++r) {
-    c.setColor(r % 3 == 0 ? 14 : 7, 0);
+  // Every row in colours of its own, so every cell the dissolve reaches changes.
+  for (int r = 1; r <= kRows; ++r) {
+    c.setColor(1 + r % 15, r % 8);
     c.locate(r, 1);
-    c.put(std::string(r == 25 ? 79 : 80, static_cast<char>('a' + r % 26)));
+    c.put(std::string(r == kRows ? kCols - 1 : kCols, static_cast<char>('A' + r % 26)));
   }
   c.present();
   const std::size_t before = h.term.output.size();
   dissolve(c);
+  c.present();
   const std::size_t bytes = h.term.output.size() - before;
   RecordProperty("dissolve_bytes", std::to_string(bytes));
   std::printf("dissolve: %zu bytes\n", bytes);
@@ -663,6 +668,42 @@ TEST(RendererBudget, OneDissolveOverAFullTextScreen) {
   AnsiInterpreter term(xtermProfile());
   ASSERT_NO_THROW(term.feed(h.term.output));
   EXPECT_EQ(term.firstDifference(c.screen(), BlinkPhase::Shown), "");
+}
+
+// ---- One encoder counts and sends ----
+
+// A row's planned price is the bytes its sweep sends, whatever the row and the terminal state.
+TEST(RowSweep, ThePlannedPriceIsWhatTheSweepSends) {
+  for (const Terminal& t : kTerminals) {
+    SCOPED_TRACE(t.name);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      Rig rig(t.profile);
+      RandomEdits edits(seed);
+      edits.batch(rig.screen);
+      rig.present();  // a known terminal state: pen and cursor wherever that left them
+      edits.batch(rig.screen);
+      Encoder state(t.profile, nullptr);
+      state.setPen({edits.pick(16), edits.pick(8), edits.pick(2) == 0}, PenSpelling::Reset);
+      state.step(Step::Cup, 1 + edits.pick(kRows), 1 + edits.pick(kCols));
+      for (int r = 1; r <= kRows; ++r) {
+        RowChange change;
+        change.row = r;
+        for (int c = 1; c <= kCols; ++c) {
+          change.want[static_cast<std::size_t>(c - 1)] = lookOf(rig.screen.at(r, c), BlinkPhase::Shown);
+          change.changed[static_cast<std::size_t>(c - 1)] = edits.pick(3) == 0;
+        }
+        if (change.changed.none()) continue;
+        const Sweep sweep = planSweep(state, change);
+        std::string out;
+        Encoder sending = state;
+        sending.sendTo(&out);
+        const int before = sending.bytes();
+        sendSweep(sending, sweep, change);
+        EXPECT_EQ(static_cast<int>(out.size()), sweep.price) << "row " << r;
+        EXPECT_EQ(sending.bytes() - before, sweep.price);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -95,20 +95,34 @@ TEST(ScreenPlacement, TheRequestIsOneLineThatFitsTheWindow) {
 
 TEST(ScreenPlacement, WhatShowsAndWhereTheCursorGoesBelowIt) {
   Screen s;
-  EXPECT_EQ(lastShowingRow(s), 0) << "blank and black";
+  ShowingRows tracked;  // follows every edit, looking again only at rows that changed
+  const auto expectLast = [&](int row, const char* what) {
+    EXPECT_EQ(lastShowingRow(s), row) << what;
+    EXPECT_EQ(tracked.last(s), row) << what << " (kept up to date)";
+  };
+  expectLast(0, "blank and black");
   s.at(25, 3) = Cell{'x', 0, 0};  // black on black
   s.at(24, 3) = Cell{0xDB, 0, 0};
   s.at(23, 9) = Cell{0xFF, 7, 0};  // a blank glyph
-  EXPECT_EQ(lastShowingRow(s), 0);
+  expectLast(0, "nothing that can be seen");
   s.at(5, 1) = Cell{'a', 7, 0};
-  EXPECT_EQ(lastShowingRow(s), 5);
+  expectLast(5, "a letter");
   s.at(9, 80) = Cell{' ', 7, 1};  // a background that is not black
-  EXPECT_EQ(lastShowingRow(s), 9);
+  expectLast(9, "a background");
   s.at(12, 40) = Cell{'x', 16, 0};  // black blinking: it shows in one phase
-  EXPECT_EQ(lastShowingRow(s), 12);
+  expectLast(12, "black blinking");
   s.at(25, 1) = Cell{0xDB, 4, 0};
+  expectLast(25, "row 25");
   EXPECT_TRUE(rowShows(s, 25));
   EXPECT_FALSE(rowShows(s, 24));
+  s.at(25, 1) = Cell{};
+  s.at(12, 40) = Cell{};
+  expectLast(9, "the last rows blanked again");
+  s.locate(24, 1);
+  s.lineEnd();  // the window scrolls: row 9 moves up to 8
+  expectLast(8, "scrolled");
+  s.clear();
+  expectLast(0, "cleared");
 
   EXPECT_EQ(parkBelow(0, {80, 25}).row, 1);
   EXPECT_EQ(parkBelow(5, {80, 25}).row, 6);

@@ -1018,8 +1018,20 @@ def case_big_window(a):
             time.sleep(0.3)
 
 
+def wait_stopped_below(p, pid, last, how):
+    """Ruk stopped; the screen stays, and the shell writes its job message on the row right below
+    the last row that shows anything, and its prompt on the next."""
+    p.wait_for(lambda st: st == "T", "ruk to stop (%s)" % how, source=lambda: process_state(pid))
+    s = p.wait_for(lambda s: p.prompt_at_cursor(s), "the shell prompt while suspended (%s)" % how)
+    check(is_menu(s), "the shell wrote over the menu (%s):\n%s" % (how, "\n".join(s)))
+    w = p.window_screen()
+    check(w[last + 1].strip() != "" and w[last + 2].startswith(PROMPT),
+          "the shell's lines are not right below the menu's last row %d (%s):\n%s" % (last + 1, how, "\n".join(w)))
+
+
 def case_suspend(a):
-    """Ctrl+Z gives the shell its terminal back as it was; fg brings back the whole screen."""
+    """Ctrl+Z, and a stop sent from outside, give the shell its terminal back as it was, the
+    shell's lines below the screen; fg brings back the whole screen."""
     with Pane(a.ruk) as p:
         to_menu(p)
         pid = p.pid()
@@ -1028,14 +1040,7 @@ def case_suspend(a):
         before = p.window_cells()
         last = max(r for r in range(p.rows) if any(shows(c) for c in before[r]))
         p.keys("C-z")
-        p.wait_for(lambda st: st == "T", "ruk to stop", source=lambda: process_state(pid))
-        s = p.wait_for(lambda s: p.prompt_at_cursor(s), "the shell prompt while suspended")
-        # The screen stays; the shell writes its job message on the row right below the last row
-        # that shows anything, and its prompt on the next.
-        check(is_menu(s), "the shell wrote over the menu:\n" + "\n".join(s))
-        w = p.window_screen()
-        check(w[last + 1].strip() != "" and w[last + 2].startswith(PROMPT),
-              "the shell's lines are not right below the menu's last row %d:\n%s" % (last + 1, "\n".join(w)))
+        wait_stopped_below(p, pid, last, "Ctrl+Z")
         check(p.cursor_visible(), "cursor hidden while suspended")
         p.type("stty -g > stty.suspended")
         p.keys("Enter")
@@ -1054,6 +1059,13 @@ def case_suspend(a):
         check(not p.cursor_visible(), "cursor visible after fg")
         p.keys("Down")
         wait_highlight(p, 3)
+        os.kill(pid, signal.SIGTSTP)
+        wait_stopped_below(p, pid, last, "kill -TSTP")
+        p.type("fg")
+        p.keys("Enter")
+        p.wait_for(lambda s: is_menu(s) and not any(PROMPT.strip() in r for r in s), "the whole menu after the second fg")
+        wait_highlight(p, 3)
+        check(process_state(pid) != "T", "ruk still stopped after the second fg")
         p.quit_by_break()
         p.check_restored()
 
@@ -1062,10 +1074,14 @@ def signal_case(sig):
     def run(a):
         with Pane(a.ruk) as p:
             to_menu(p)
+            # A move of the highlight: the last thing drawn stands in the middle of the screen.
+            p.keys("Down")
+            wait_highlight(p, 2)
             os.kill(p.pid(), sig)
             rc = p.wait_exit()
             # Ended as killed by the signal, once the terminal is put back.
             check(rc == 128 + sig, "exit status %d after %s" % (rc, signal.Signals(sig).name))
+            check_shell_below_screen(p)
             p.check_restored()
     return run
 

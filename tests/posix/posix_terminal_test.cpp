@@ -124,6 +124,17 @@ class Pty {
     return true;
   }
 
+  // Takes everything a child that has ended wrote. Its last bytes may still wait in the pty's
+  // buffer, where poll does not see them yet; a read without blocking takes them in first.
+  void drainWritten() {
+    if (master_ < 0) return;
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master_, buf, sizeof buf)) > 0;) output.append(buf, static_cast<std::size_t>(n));
+    fcntl(master_, F_SETFL, flags);
+  }
+
   std::string output;  // everything the child wrote
 
  private:
@@ -194,11 +205,7 @@ class Child {
         poll(&none, 1, 10);
       }
     }
-    // Whatever the child wrote last is still on its way.
-    while (status_ && pty_.master() >= 0) {
-      pollfd p{pty_.master(), POLLIN, 0};
-      if (poll(&p, 1, 0) <= 0 || !pty_.drain(0)) break;
-    }
+    if (status_) pty_.drainWritten();
     return status_;
   }
 

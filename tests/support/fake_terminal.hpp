@@ -63,7 +63,11 @@ class FakeTerminal : public Terminal {
     return size_;
   }
   bool takeRedrawRequest() override;
-  void suspend() override { ++suspends; }
+  // As a real terminal does, a stop sends what every way out sends.
+  void suspend() override {
+    output += restoreBytes;
+    ++suspends;
+  }
   void setRestoreBytes(std::string_view bytes) override { restoreBytes = bytes; }
 
   std::string output;                // every byte written
