@@ -6,11 +6,13 @@
 //  2. Only rows the screen changed (or whose blinking cells the phase turned) are looked at;
 //     their changed cells are those whose look differs from what the terminal shows.
 //  3. Each changed row is drawn in one sweep from left to right, the cheapest of all such sweeps
-//     (row_sweep.hpp): moves from the move planner, pen changes from the pen planner, runs of
-//     blanks as erases; the row next drawn is the one whose sweep costs least from where the
-//     last one left the cursor and the pen.
-//  4. Every byte goes through one encoder (sequence_encoder.hpp), which also prices each choice,
-//     so a plan's price is what it sends.
+//     from the state the rows before it left (row_sweep.hpp): moves from the move planner, pen
+//     changes from the pen planner, runs of blanks as erases.
+//  4. The rows go in the cheapest of a few orders: down the screen, grouped by colour the pen's
+//     first, each time the row whose sweep costs least, and what those sweeps join up into.
+//     The pen and the cursor a frame leaves are where the next frame's plan starts.
+//  5. Every byte goes through one encoder (sequence_encoder.hpp), which also prices each choice
+//     on a copy that only counts, so a plan's price is what it sends.
 
 #include <array>
 #include <bitset>

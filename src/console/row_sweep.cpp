@@ -1,5 +1,6 @@
 #include "console/row_sweep.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <tuple>
 
@@ -10,6 +11,8 @@ namespace {
 // Printing more unchanged cells again than this never beats the longest cursor move (8 bytes).
 constexpr int kMaxReprintCells = 8;
 constexpr int kMaxActions = 4;
+// Partial plans kept before each changed cell: the states that differ in pen or place.
+constexpr std::size_t kMaxPartials = 4;
 
 // A sweep planned up to a changed cell: the terminal state there and how it was reached.
 struct Partial {
@@ -31,7 +34,10 @@ class SweepPlanner {
       if (change.changed[static_cast<std::size_t>(c - 1)]) cols_[colCount_++] = c;
     }
     if (nodes_.size() < colCount_ + 1) nodes_.resize(colCount_ + 1);
-    for (std::size_t j = 0; j <= colCount_; ++j) nodes_[j].clear();
+    for (std::size_t j = 0; j <= colCount_; ++j) {
+      nodes_[j].clear();
+      nodes_[j].reserve(kMaxPartials);
+    }
     Partial first{start.probe()};
     nodes_[0].push_back(first);
   }
@@ -205,7 +211,15 @@ class SweepPlanner {
         return;
       }
     }
-    nodes_[j].push_back(a);
+    std::vector<Partial>& node = nodes_[j];
+    if (node.size() < kMaxPartials) {
+      node.push_back(a);
+      return;
+    }
+    // A few ways to stand before a cell are all a row needs; the dearest gives way.
+    auto dearest = std::max_element(node.begin(), node.end(),
+                                    [](const Partial& x, const Partial& y) { return x.at.bytes() < y.at.bytes(); });
+    if (a.at.bytes() < dearest->at.bytes()) *dearest = a;
   }
 
   Sweep best() const {

@@ -111,13 +111,19 @@ void Encoder::setPen(const Pen& to, PenSpelling spelling) {
   if (spelling == PenSpelling::Reset) {
     put('0');
     first = false;
-    if (to.fg >= 0) field(), color(to.fg, false);
-    if (to.bg >= 0) field(), color(to.bg, true);
-    if (to.blink) field(), put('5');
-  } else {
-    if (to.fg != state_.pen.fg) field(), color(to.fg, false);
-    if (to.bg != state_.pen.bg) field(), color(to.bg, true);
-    if (to.blink != state_.pen.blink) field(), put(to.blink ? "5" : "25");
+  }
+  const bool reset = spelling == PenSpelling::Reset;
+  if (reset ? to.fg >= 0 : to.fg != state_.pen.fg) {
+    field();
+    color(to.fg, false);
+  }
+  if (reset ? to.bg >= 0 : to.bg != state_.pen.bg) {
+    field();
+    color(to.bg, true);
+  }
+  if (reset ? to.blink : to.blink != state_.pen.blink) {
+    field();
+    put(to.blink ? "5" : "25");
   }
   put('m');
   state_.pen = to;
