@@ -79,4 +79,22 @@ std::optional<int> answerOptions(int argc, const char* const* argv, const Winner
   return kUsageStatus;
 }
 
+std::optional<int> startUp(int argc, const char* const* argv, WinnersPlace& place,
+                           std::optional<std::string> (*unusable)()) {
+  place = winnersPlace();
+  if (auto status = answerOptions(argc, argv, place, stdout, stderr)) return status;
+  if (auto reason = unusable()) {
+    std::fprintf(stderr, "ruk: %s\n", reason->c_str());
+    return 1;
+  }
+  try {
+    prepareWinnersPlace(place);
+  } catch (const DataFolderError& e) {
+    // It names paths from the environment, which may hold anything.
+    std::fprintf(stderr, "ruk: %s\n", printable(e.what()).c_str());
+    return 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace ruk

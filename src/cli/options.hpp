@@ -20,4 +20,11 @@ std::string printable(std::string_view text);
 std::optional<int> answerOptions(int argc, const char* const* argv, const WinnersPlace& place,
                                  std::FILE* out, std::FILE* err);
 
+// Answers the command line, or readies the winners file this run uses: nothing when the game is
+// to start, otherwise the exit status once the reason is on stderr. `unusable` says why this
+// platform's terminal cannot run the game, if it cannot; it is asked once the command line is
+// answered, so --help works anywhere.
+std::optional<int> startUp(int argc, const char* const* argv, WinnersPlace& place,
+                           std::optional<std::string> (*unusable)());
+
 }  // namespace ruk

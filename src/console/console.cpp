@@ -133,7 +133,7 @@ void Console::present() {
   if (presented_ == now) return;
   presented_ = now;
   if (CellScreen* cells = terminal_.cellScreen()) {
-    cells->show(screen_, cursor, phase);
+    cells->show(screen_, cursor, phase, *placement);
     return;
   }
   sendKeepingWayOut(renderer_.present(screen_, cursor, phase));

@@ -11,6 +11,7 @@ namespace ruk {
 
 class Screen;
 struct CursorState;
+struct ScreenPlacement;
 enum class BlinkPhase;
 
 // A terminal that draws the screen model's cells itself, where escape sequences do not work
@@ -18,7 +19,9 @@ enum class BlinkPhase;
 // renderer's bytes.
 class CellScreen {
  public:
-  virtual void show(const Screen& screen, const CursorState& cursor, BlinkPhase phase) = 0;
+  // The screen stands where `placement` puts it in the window.
+  virtual void show(const Screen& screen, const CursorState& cursor, BlinkPhase phase,
+                    const ScreenPlacement& placement) = 0;
 
  protected:
   ~CellScreen() = default;

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "cli/options.hpp"
-#include "posix/posix_terminal.hpp"
 #include "console/terminal_profile.hpp"
 #include "console/terminal_query.hpp"
+#include "posix/posix_terminal.hpp"
 #include "scene_loop.hpp"
 
 namespace {
@@ -21,25 +21,6 @@ int internalError(const char* what) {
   return kInternalErrorStatus;
 }
 
-// Answers the command line, or readies the winners file this run uses. Nothing when the game
-// is to start; otherwise the exit status.
-std::optional<int> startUp(int argc, char** argv, ruk::WinnersPlace& place) {
-  place = ruk::winnersPlace();
-  if (auto status = ruk::answerOptions(argc, argv, place, stdout, stderr)) return status;
-  if (auto reason = ruk::PosixTerminal::unusableReason()) {
-    std::fprintf(stderr, "ruk: %s\n", reason->c_str());
-    return 1;
-  }
-  try {
-    ruk::prepareWinnersPlace(place);
-  } catch (const ruk::DataFolderError& e) {
-    // It names paths from the environment, which may hold anything.
-    std::fprintf(stderr, "ruk: %s\n", ruk::printable(e.what()).c_str());
-    return 1;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +28,7 @@ int main(int argc, char** argv) {
   // unwinding, and no destructor would give the terminal back.
   try {
     ruk::WinnersPlace place;
-    if (auto status = startUp(argc, argv, place)) return *status;
+    if (auto status = ruk::startUp(argc, argv, place, ruk::PosixTerminal::unusableReason)) return *status;
     const ruk::Environment env = ruk::processEnvironment();
     ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
     ruk::PosixTerminal terminal;

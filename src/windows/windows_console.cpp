@@ -14,6 +14,7 @@
 #include "console/cursor_style.hpp"
 #include "console/failure.hpp"
 #include "console/renderer.hpp"
+#include "console/screen_placement.hpp"
 #include "windows/console_cells.hpp"
 #include "windows/wide.hpp"
 
@@ -338,8 +339,9 @@ void WindowsConsole::write(std::string_view bytes) {
 }
 
 // Where the cells are drawn, the only bytes that come here are a beep, the plain line of a
-// window too small for the game, and the sequences that end a terminal's game; only the first
-// two draw. What is written as text is no longer what the cells show.
+// window too small for the game (after an erase and a move home), and the sequences that end a
+// terminal's game, which the console's own restore stands for here. What is written as text is
+// no longer what the cells show.
 void WindowsConsole::writeText(std::string_view bytes) {
   std::string text;
   const auto flush = [&] {
@@ -360,11 +362,12 @@ void WindowsConsole::writeText(std::string_view bytes) {
       while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
       if (end >= bytes.size()) break;
       const char final = bytes[end];
+      const std::string_view params = bytes.substr(i + 2, end - i - 2);
       const SMALL_RECT window = windowOf(shared.out);
-      if (final == 'J') {
+      if (final == 'J' && params == "2") {
         fillWindowBlack(window);
         shared.shownValid = false;
-      } else if (final == 'H') {
+      } else if (final == 'H' && params.empty()) {
         SetConsoleCursorPosition(shared.out, COORD{window.Left, window.Top});
       }
       i = end;
@@ -381,16 +384,13 @@ void WindowsConsole::writeText(std::string_view bytes) {
   flush();
 }
 
-void WindowsConsole::show(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
+void WindowsConsole::show(const Screen& screen, const CursorState& cursor, BlinkPhase phase,
+                          const ScreenPlacement& placement) {
   const std::lock_guard<std::mutex> guard(shared.lock);
   if (!shared.active) return;
   const SMALL_RECT window = windowOf(shared.out);
-  const int cols = window.Right - window.Left + 1;
-  const int rows = window.Bottom - window.Top + 1;
-  // A larger window shows the screen in its middle, black around it.
-  const COORD origin{static_cast<SHORT>(window.Left + std::max(0, (cols - kCols) / 2)),
-                     static_cast<SHORT>(window.Top + std::max(0, (rows - kRows) / 2))};
-  const int shownRows = std::min(rows, kRows);
+  const COORD origin{static_cast<SHORT>(window.Left + placement.left), static_cast<SHORT>(window.Top + placement.top)};
+  const int shownRows = placement.rows;
   if (!shared.shownValid || !sameCoord(origin, shared.origin) || shownRows != shared.shownRows) {
     fillWindowBlack(window);
     shared.shown = ConsoleFrame{};

@@ -43,7 +43,8 @@ class WindowsConsole : public Terminal, public CellScreen {
   // No job control on Windows: nothing to hand the console to.
   void suspend() override {}
   CellScreen* cellScreen() override { return sequences_ ? nullptr : this; }
-  void show(const Screen& screen, const CursorState& cursor, BlinkPhase phase) override;
+  void show(const Screen& screen, const CursorState& cursor, BlinkPhase phase,
+            const ScreenPlacement& placement) override;
 
   // Puts the console back as it was found, if a WindowsConsole has it; safe at any time.
   static void restoreNow();

@@ -18,24 +18,6 @@ int internalError(const char* what) {
   return kInternalErrorStatus;
 }
 
-// Answers the command line, or readies the winners file this run uses. Nothing when the game
-// is to start; otherwise the exit status.
-std::optional<int> startUp(int argc, char** argv, ruk::WinnersPlace& place) {
-  place = ruk::winnersPlace();
-  if (auto status = ruk::answerOptions(argc, argv, place, stdout, stderr)) return status;
-  if (auto reason = ruk::WindowsConsole::unusableReason()) {
-    std::fprintf(stderr, "ruk: %s\n", reason->c_str());
-    return 1;
-  }
-  try {
-    ruk::prepareWinnersPlace(place);
-  } catch (const ruk::DataFolderError& e) {
-    std::fprintf(stderr, "ruk: %s\n", e.what());
-    return 1;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +25,7 @@ int main(int argc, char** argv) {
   // unwinding, and no destructor would give the console back.
   try {
     ruk::WinnersPlace place;
-    if (auto status = startUp(argc, argv, place)) return *status;
+    if (auto status = ruk::startUp(argc, argv, place, ruk::WindowsConsole::unusableReason)) return *status;
     ruk::WindowsConsole terminal;
     ruk::SystemClock clock;
     ruk::Console console(terminal, clock, terminal.profile());

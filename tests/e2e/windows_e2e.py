@@ -68,11 +68,18 @@ def look(cells, trailing_bg=True):
 
 
 def animated_rows(screen):
-    """Rows whose look depends on the moment a key came: the logo that the turn and victory
-    screens turn in rows 17-22 stops at whatever frame it showed."""
+    """Rows whose look depends on the moment: the logo that the turn and victory screens turn in
+    rows 17-22 stops at whatever frame it showed when the key came."""
     turn = screen[0].startswith("RUK - Vettola Studios productions 1998 - VUOROSSA")
     victory = "CONGRATULATIONS!!!" in screen[9] or screen[11].startswith("         Wow, ")
-    return range(16, 22) if turn or victory else range(0)
+    if turn or victory:
+        return range(16, 22)
+    # The title's and the menu's logos turn on their own: each build shows the frame its clock is at.
+    if e.is_title(screen):
+        return range(9, 15)
+    if e.is_menu(screen):
+        return range(0, 6)
+    return range(0)
 
 
 def random_rows(screen):
@@ -205,11 +212,11 @@ def case_match():
         t.keys("Up")
         e.wait_highlight(t, 5)
         t.keys("Enter")
-        # The farewell's lines are drawn at random: each build shows its own.
+        # The farewell's lines are drawn at random (one may be blank): each build shows its own.
         for p in t.panes:
             check(p.wait_exit(e.SCENE_SECONDS) == 0, "exit status after the match")
             shown = "\n".join(p.screen())
-            check(any(line and line in shown for line in e.FAREWELL_LINES), "no farewell line stands:\n" + shown)
+            check("LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!" in shown, "no farewell:\n" + shown)
             p.check_restored()
 
 
