@@ -77,7 +77,8 @@ def animated_rows(screen):
     # The title's and the menu's logos turn on their own: each build shows the frame its clock is at.
     if e.is_title(screen):
         return range(9, 15)
-    if e.is_menu(screen):
+    # The menu's logo goes on turning until a key ends it, also under a report written over it.
+    if e.is_menu(screen) or "M E N U" in screen[9]:
         return range(0, 6)
     return range(0)
 
@@ -409,6 +410,14 @@ CASES = {"match": case_match, "editing": case_editing, "break": case_break,
 A = None
 
 
+def warm_up():
+    """The first console program in a new wine prefix waits on wine's own set-up for seconds at a
+    time; a game started then misses the bounds the cases wait with, so one game goes first."""
+    with WinePane(A.exe) as pane:
+        pane.run_ruk("")
+        pane.wait_for(e.is_title, "the title screen of the first game under wine", 120)
+
+
 def main():
     global A
     ap = argparse.ArgumentParser()
@@ -419,6 +428,11 @@ def main():
     ap.add_argument("cases", nargs="*", choices=sorted(CASES) + [[]], default=[])
     A = ap.parse_args()
     failed = 0
+    try:
+        warm_up()
+    except Failed as err:
+        print("FAIL warm-up: %s" % err)
+        return 1
     for name in A.cases or list(CASES):
         start = time.monotonic()
         try:
