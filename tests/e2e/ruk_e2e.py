@@ -69,7 +69,7 @@ COMING_ROWS = {
     14: " " * 9 + "Paina nappia A (ei mitä tahansa!!)",
 }
 
-# The classic VGA text colours as each colour mode puts them on the wire, in the form
+# The VGA text colours as each colour mode puts them on the wire, in the form
 # Screen.cells() reports them. 256 colours: the nearest entry of 16-255.
 VGA_RGB = {4: (0xAA, 0, 0), 11: (0x55, 0xFF, 0xFF), 12: (0xFF, 0x55, 0x55), 14: (0xFF, 0xFF, 0x55)}
 COLOR_MODES = {
