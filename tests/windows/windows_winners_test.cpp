@@ -116,18 +116,18 @@ constexpr const char* kRaceVariable = "RUK_RECORDING_RACE";  // the file, the na
 TEST(WindowsWinnersStore, OneGameOfTheRace) {
   const char* race = std::getenv(kRaceVariable);
   if (!race) GTEST_SKIP() << "a part of GamesRecordingAtOnceLoseNoWinner";
-  const std::string spec = race;
-  const std::size_t bar1 = spec.find('|');
-  const std::size_t bar2 = spec.find('|', bar1 + 1);
-  const HANDLE start = OpenEventW(SYNCHRONIZE, FALSE, toWide(spec.substr(bar2 + 1)).c_str());
+  const std::string fields = race;
+  const std::size_t bar1 = fields.find('|');
+  const std::size_t bar2 = fields.find('|', bar1 + 1);
+  const HANDLE start = OpenEventW(SYNCHRONIZE, FALSE, toWide(fields.substr(bar2 + 1)).c_str());
   ASSERT_NE(start, nullptr);
   ASSERT_EQ(WaitForSingleObject(start, 20000), WAIT_OBJECT_0);
   QuietTerminal terminal;
   SystemClock clock;
   Console console(terminal, clock, ColorMode::TrueColor);
   Game game(console);
-  game.winnersPath = spec.substr(0, bar1);
-  recordWinner(game, spec.substr(bar1 + 1, bar2 - bar1 - 1));
+  game.winnersPath = fields.substr(0, bar1);
+  recordWinner(game, fields.substr(bar1 + 1, bar2 - bar1 - 1));
 }
 
 TEST(WindowsWinnersStore, GamesRecordingAtOnceLoseNoWinner) {
