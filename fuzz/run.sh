@@ -4,9 +4,17 @@
 # side by side as there are cores; fails if any target crashes. Each target prints one line;
 # its whole output is kept in <log-dir>/<target>.log (default: the build folder).
 # Usage: fuzz/run.sh <build-dir> <seconds-per-target> [log-dir]
+#        fuzz/run.sh --build-only <build-dir> [log-dir]   (the targets built ahead of a run)
 set -euo pipefail
-if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+build_only=false
+if [ "${1:-}" = --build-only ]; then
+  build_only=true
+  shift
+  set -- "${1:-}" 0 "${@:2}"
+fi
+if [ $# -lt 2 ] || [ $# -gt 3 ] || [ -z "$1" ]; then
   echo "usage: $0 <build-dir> <seconds-per-target> [log-dir]" >&2
+  echo "       $0 --build-only <build-dir> [log-dir]" >&2
   exit 2
 fi
 build=$1
@@ -27,6 +35,7 @@ if ! cmake -S "$here/.." -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_
   echo "fuzz targets: build FAILED (log $build_log)" >&2
   exit 1
 fi
+! $build_only || exit 0
 
 # fuzz TARGET: one run; prints its line, keeps a crashing input in the build folder and marks
 # the target as failed.

@@ -83,6 +83,46 @@ stage() {
   fi
 }
 
+# stage_behind TITLE COMMAND...: starts a stage that only compiles, in the background at the
+# lowest CPU and disk priority, so that it takes the cores while the stages in front wait on
+# screens and browsers, and gives them back whenever those compute. Its lines are held until
+# stage_join prints them where the stage stands in the order. One at a time.
+held_pid= held_title= held_out=
+stage_behind() {
+  held_title=$1 held_out=$logs/.behind.out
+  shift
+  # In a process group of its own, so that an early end takes its compilers with it.
+  trap stop_behind EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  set -m
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    ionice -c 3 -p "$BASHPID" 2>/dev/null || true
+    start=$SECONDS
+    echo "== $held_title"
+    "$@" || exit 1
+    echo "   $((SECONDS - start)) s, behind the stages above"
+  ) >"$held_out" 2>&1 </dev/null &
+  held_pid=$!
+  set +m
+}
+stop_behind() {
+  [ -z "$held_pid" ] || kill -- -"$held_pid" 2>/dev/null || true
+}
+
+# stage_join: waits for the stage started behind, prints its lines, and names it at the end if
+# it failed.
+stage_join() {
+  [ -n "$held_pid" ] || return 0
+  local status=0
+  wait "$held_pid" || status=$?
+  cat "$held_out"
+  rm -f "$held_out"
+  [ "$status" -eq 0 ] || failed+=("$held_title")
+  held_pid=
+}
+
 # finish: the last line, and the exit status.
 finish() {
   local total=$SECONDS
