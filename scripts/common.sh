@@ -43,13 +43,28 @@ install_needed() {
 }
 
 # build DIR CMAKE-OPTIONS...: configures and builds DIR; prints its warnings and, on failure,
-# the whole log but the progress lines.
+# the whole log but the progress lines. Where DIR was built ahead (see ahead), it only brings
+# DIR up to date, quietly.
 build() {
-  local dir=$1 log=$logs/$1.build.log start=$SECONDS
+  local dir=$1 log=$logs/$1.build.log start=$SECONDS key=$ahead_dir/${1//\//-} status=0
   shift
+  if [ -n "${RUK_BUILD_AHEAD:-}" ]; then
+    configure_and_build "$dir" "$log" "$start" " ahead of its stage" "$@" >"$key.out" 2>&1 || status=$?
+    echo "$status" >"$key.status"
+    exit "$status"
+  fi
+  if [ -e "$key.built" ]; then
+    rm -f "$key.built"
+    cmake -S . -B "$dir" "$@" >>"$log" 2>&1 && cmake --build "$dir" -j "$jobs" >>"$log" 2>&1 && return 0
+  fi
+  configure_and_build "$dir" "$log" "$start" "" "$@"
+}
+configure_and_build() {  # DIR LOG START NOTE CMAKE-OPTIONS...
+  local dir=$1 log=$2 start=$3 note=$4
+  shift 4
   if cmake -S . -B "$dir" "$@" >"$log" 2>&1 && cmake --build "$dir" -j "$jobs" >>"$log" 2>&1; then
     grep -E ': warning: ' "$log" | sort -u || true
-    echo "   $dir built in $((SECONDS - start)) s (log $log)"
+    echo "   $dir built in $((SECONDS - start)) s$note (log $log)"
   else
     grep -vE '^\[ *[0-9]+%\] ' "$log"
     echo "   $dir: build FAILED (log $log)"
@@ -83,14 +98,21 @@ stage() {
   fi
 }
 
-# stage_behind TITLE COMMAND...: starts a stage that only compiles, in the background at the
-# lowest CPU and disk priority, so that it takes the cores while the stages in front wait on
-# screens and browsers, and gives them back whenever those compute. Its lines are held until
-# stage_join prints them where the stage stands in the order. One at a time.
-held_pid= held_title= held_out=
-stage_behind() {
-  held_title=$1 held_out=$logs/.behind.out
-  shift
+# The lane behind (scripts/test): the stages that only compile, and the builds of later stages
+# ahead of them, in the background at the lowest CPU and disk priority, so that they take the
+# cores while the stages in front wait on screens, wine and browsers, and give them back whenever
+# those compute. A build ahead is its stage's own command run with RUK_BUILD_AHEAD set, which
+# ends it once its build is done; the stage waits for that build, shows its lines, and only
+# brings the folder up to date. A build that failed ahead is done again in its stage, to show
+# why. The lane must install nothing: every stage's packages are installed before it starts.
+ahead_dir=$logs/ahead
+held_pid= held_out=
+
+# behind FUNCTION: starts the lane behind; what it prints is held until stage_join.
+behind() {
+  held_out=$logs/behind.out
+  rm -rf "$ahead_dir"
+  mkdir -p "$ahead_dir"
   # In a process group of its own, so that an early end takes its compilers with it.
   trap stop_behind EXIT
   trap 'exit 130' INT
@@ -99,28 +121,47 @@ stage_behind() {
   (
     renice -n 19 -p "$BASHPID" >/dev/null
     ionice -c 3 -p "$BASHPID" 2>/dev/null || true
-    start=$SECONDS
-    echo "== $held_title"
-    "$@" || exit 1
-    echo "   $((SECONDS - start)) s, behind the stages above"
+    "$@"
   ) >"$held_out" 2>&1 </dev/null &
   held_pid=$!
   set +m
 }
 stop_behind() {
   [ -z "$held_pid" ] || kill -- -"$held_pid" 2>/dev/null || true
+  rm -rf "$ahead_dir"
 }
 
-# stage_join: waits for the stage started behind, prints its lines, and names it at the end if
-# it failed.
+# ahead DIR COMMAND...: in the lane behind, a stage's COMMAND run only as far as its build of DIR.
+ahead() {
+  local key=$ahead_dir/${1//\//-}
+  shift
+  ( export RUK_BUILD_AHEAD=1; "$@" ) >/dev/null 2>&1 </dev/null || true
+  [ -e "$key.status" ] || echo 1 >"$key.status"
+}
+
+# after_ahead DIR COMMAND...: a stage's COMMAND once the lane behind has built DIR for it.
+after_ahead() {
+  local key=$ahead_dir/${1//\//-}
+  shift
+  while [ ! -e "$key.status" ] && [ -n "$held_pid" ] && kill -0 "$held_pid" 2>/dev/null; do sleep 1; done
+  if [ "$(cat "$key.status" 2>/dev/null)" = 0 ]; then
+    cat "$key.out"
+    touch "$key.built"
+  fi
+  rm -f "$key.status" "$key.out"
+  "$@"
+}
+
+# stage_join TITLE...: waits for the lane behind and prints what it held, in the stages' order; a
+# failure there names the lane's stages (TITLE...) at the end.
 stage_join() {
   [ -n "$held_pid" ] || return 0
   local status=0
   wait "$held_pid" || status=$?
+  held_pid=
   cat "$held_out"
   rm -f "$held_out"
-  [ "$status" -eq 0 ] || failed+=("$held_title")
-  held_pid=
+  [ "$status" -eq 0 ] || failed+=("$@")
 }
 
 # finish: the last line, and the exit status.
