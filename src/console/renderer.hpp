@@ -55,6 +55,8 @@ class Renderer {
   std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
   // Forget what the terminal shows (resize, resume, start): the next present redraws all.
   void invalidate();
+  // The terminal has the cursor hidden now (it hid it itself): no frame need hide it again.
+  void noteCursorHidden() { cursorShown_ = Visibility::Hidden; }
   // Where the screen stands in the window. A new place redraws everything, the black around
   // the screen included.
   void setPlacement(const ScreenPlacement& placement);
