@@ -418,8 +418,8 @@ def case_wineconsole():
             except TimeoutError as err:
                 raise x11.XError(str(err))
             w.table = read_state(folder, "before.txt")
-            w.wait_rows(bool, {VGA_RGB[n] for n in range(1, 16)} | {table_entry(w.table, n) for n in range(1, 16)},
-                        "the title screen", e.SCENE_SECONDS * 2)
+            w.wait_rows(bool, set().union(*(w.colours(n) for n in range(1, 16))), "the title screen",
+                        e.SCENE_SECONDS * 2)
             w.key("x")
             w.wait_colour(12, 10, "the menu's \"M E N U\"")
             check_resize(w)
