@@ -321,6 +321,14 @@ def table_entry(state, n):
     return (bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16)
 
 
+def has_pixel(line, rgb):
+    """Whether the RGB bytes `line` hold the pixel `rgb` (at a pixel's start, not across two)."""
+    at = line.find(rgb)
+    while at >= 0 and at % 3:
+        at = line.find(rgb, at + 1)
+    return at >= 0
+
+
 class WineConsoleWindow:
     """The game in a console window of wine's own (wineconsole), on an X display: its keys typed
     with xdotool, its cells read from screenshots. wineconsole hands the window to wine's
@@ -370,10 +378,13 @@ class WineConsoleWindow:
         width, height, data = ppm
         cw, ch = self.cell
         right = (width - SCROLL_BAR_PX) // cw * cw
+        patterns = [bytes(c) for c in colours]
         rows = set()
         for y in range(height // ch * ch):
-            line = data[y * width * 3:(y * width + right) * 3]
-            if any(tuple(line[i:i + 3]) in colours for i in range(0, len(line), 3)):
+            if y // ch + 1 in rows:
+                continue
+            line = bytes(data[y * width * 3:(y * width + right) * 3])
+            if any(has_pixel(line, p) for p in patterns):
                 rows.add(y // ch + 1)
         return rows
 
