@@ -429,8 +429,9 @@ def case_wineconsole():
             except TimeoutError as err:
                 raise x11.XError(str(err))
             w.table = read_state(folder, "before.txt")
-            w.wait_rows(bool, set().union(*(w.colours(n) for n in range(1, 16))), "the title screen",
-                        e.SCENE_SECONDS * 2)
+            # The title's logo turns in rows 10-15; the console's own cursor may stand on row 1.
+            w.wait_rows(lambda rows: rows & set(range(10, 16)), set().union(*(w.colours(n) for n in range(1, 16))),
+                        "the title screen", e.SCENE_SECONDS * 2)
             w.key("x")
             w.wait_colour(12, 10, "the menu's \"M E N U\"")
             check_resize(w)
