@@ -321,12 +321,13 @@ def table_entry(state, n):
     return (bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16)
 
 
-def has_pixel(line, rgb):
-    """Whether the RGB bytes `line` hold the pixel `rgb` (at a pixel's start, not across two)."""
+def pixel_at(line, rgb):
+    """Where the RGB bytes `line` first hold the pixel `rgb` (at a pixel's start, not across
+    two), in pixels; -1 where they do not."""
     at = line.find(rgb)
     while at >= 0 and at % 3:
         at = line.find(rgb, at + 1)
-    return at >= 0
+    return at // 3 if at >= 0 else -1
 
 
 class WineConsoleWindow:
@@ -384,9 +385,20 @@ class WineConsoleWindow:
             if y // ch + 1 in rows:
                 continue
             line = bytes(data[y * width * 3:(y * width + right) * 3])
-            if any(has_pixel(line, p) for p in patterns):
+            if any(pixel_at(line, p) >= 0 for p in patterns):
                 rows.add(y // ch + 1)
         return rows
+
+    def first_column(self, ppm, colours):
+        """The leftmost screen column (from 1) where a cell shows a pixel of `colours`, or None."""
+        width, height, data = ppm
+        cw, ch = self.cell
+        right = (width - SCROLL_BAR_PX) // cw * cw
+        found = []
+        for y in range(height // ch * ch):
+            line = bytes(data[y * width * 3:(y * width + right) * 3])
+            found += [x // cw + 1 for x in (pixel_at(line, bytes(rgb)) for rgb in colours) if x >= 0]
+        return min(found, default=None)
 
     def wait_rows(self, pred, colours, what, timeout=WINDOW_SECONDS):
         """Waits until the rows showing `colours` satisfy `pred`; returns the rows."""
@@ -401,12 +413,16 @@ class WineConsoleWindow:
 
 
 def check_resize(w):
-    """From the menu ("M E N U" in colour 12 on row 10): a taller window shows the screen in its
+    """From the menu (colour 12 from row 10, column 30): a larger window shows the screen in its
     middle, one too small the request to enlarge it, and the first size the menu again."""
     width, height = w.size
     lit = w.colours(12)
-    w.resize(width, height + 10 * w.cell[1])
-    w.wait_rows(lambda rows: rows and min(rows) >= 10 + 4, lit, "the menu moved down in a taller window")
+    home = w.first_column(w.shot(), lit)
+    check(home == 30, "the menu's light red starts in column %s, not 30" % home)
+    w.resize(width + 20 * w.cell[0], height + 10 * w.cell[1])
+    w.wait_rows(lambda rows: rows and min(rows) >= 10 + 4, lit, "the menu moved down in a larger window")
+    moved = w.first_column(w.shot(), lit)
+    check(moved == home + 10, "in a window 20 columns wider the menu starts in column %s, not %d" % (moved, home + 10))
     w.resize(width - 20 * w.cell[0], height - 5 * w.cell[1])
     grey = w.colours(7)
     w.wait_rows(lambda rows: rows == {1}, grey | lit, "only the request to enlarge the window, on row 1")
