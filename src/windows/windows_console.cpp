@@ -172,7 +172,9 @@ void onAbort(int sig) {
   std::abort();
 }
 
-void restoreAtExit() { WindowsConsole::restoreNow(); }
+// At the program's end the lock is free, unless ExitProcess (after the window was closed) ended a
+// thread in the middle of a frame: then the console was put back already and waiting would hang.
+void restoreAtExit() { restoreAtOnce(); }
 
 // The renderer's sequences draw here only if the console acts on them: wine 8 takes the mode
 // yet draws them as text. A harmless one is written and the cursor watched: it must not move.
