@@ -89,7 +89,7 @@ std::string percent(double share) { return fmt("%.3f %%", share * 100.0); }
 
 class PtyChild {
  public:
-  PtyChild(const std::string& binary, const fs::path& dir) {
+  PtyChild(const std::string& binary, const fs::path& dir, const std::vector<std::string>& args = {}) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) fail("posix_openpt");
     const std::string slaveName = ptsname(master_);
@@ -103,7 +103,7 @@ class PtyChild {
     if (pid_ == 0) {
       close(master_);
       close(slave_);
-      execChild(binary, dir, slaveName);
+      execChild(binary, dir, slaveName, args);
     }
   }
   ~PtyChild() {
@@ -206,7 +206,8 @@ class PtyChild {
     std::exit(1);
   }
 
-  [[noreturn]] static void execChild(const std::string& binary, const fs::path& dir, const std::string& slaveName) {
+  [[noreturn]] static void execChild(const std::string& binary, const fs::path& dir, const std::string& slaveName,
+                                     const std::vector<std::string>& args) {
     setsid();
     const int slave = open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
     if (slave < 0) _exit(126);
@@ -223,8 +224,10 @@ class PtyChild {
     char term[] = "TERM=xterm-256color";
     char lang[] = "LANG=C.UTF-8";
     char* env[] = {term, lang, nullptr};
-    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-    execve(binary.c_str(), argv, env);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execve(binary.c_str(), argv.data(), env);
     _exit(127);
   }
 
@@ -322,6 +325,25 @@ void systemCallsPerPass(PtyChild& child) {
        perPass >= 0 && perPass <= kCallsPerPassBudget + 0.05);
 }
 
+std::string selfPath() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).string();
+}
+
+// A program that only waits a pass's rest and writes a pass's bytes, over and over.
+int sendLikeTheTitle(std::size_t bytes) {
+  const std::string pass(bytes, 'x');
+  const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(pauseDuration(20));
+  pollfd input{0, POLLIN, 0};
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (;;) {
+    const timespec timeout{0, static_cast<long>(rest.count())};
+    if (ppoll(&input, 1, &timeout, &mask) != 0) return 0;
+    if (write(1, pass.data(), pass.size()) < 0) return 0;
+  }
+}
+
 void realBinary(const std::string& binary) {
   TempDir dir;
 
@@ -353,6 +375,11 @@ void realBinary(const std::string& binary) {
     const double cpu = title.cpuShare([&] { title.drain(kCpuWindow); });
     line("CPU, animated title", percent(cpu), "<= 0.060 %", cpu <= kTitleCpuBudget);
     systemCallsPerPass(title);
+    // What the kernel alone asks for the same waits and writes, on this machine and at this load.
+    PtyChild sender(selfPath(), dir.path, {"--send-like-the-title", std::to_string(cycle / kFullCyclePasses)});
+    sender.drain(0.5);
+    const double floor = sender.cpuShare([&] { sender.drain(kCpuWindow); });
+    line("  the same waits and writes alone", percent(floor), "", true);
   }
 
   PtyChild child(binary, dir.path);
@@ -461,6 +488,17 @@ void fakeClockBytes() {
     const double perPass = static_cast<double>(atEnd - atStart) / kFullCyclePasses;
     line("terminal calls per animated pass (fake clock)", fmt("%.2f", perPass), "<= 2",
          perPass <= kCallsPerPassBudget);
+  }
+  {
+    // The program's own work per pass, the kernel left out: many cycles under the fake clock.
+    test::Harness h;
+    constexpr int kCycles = 1000;
+    const Duration pass = pauseDuration(20);
+    h.term.horizon = pass * (kCycles * kFullCyclePasses);
+    const auto t0 = Steady::now();
+    h.run({SceneId::Title});
+    const double perPass = Seconds(Steady::now() - t0).count() / (kCycles * kFullCyclePasses);
+    line("time per animated pass in the program (fake clock)", fmt("%.1f us", perPass * 1e6), "", true);
   }
   {
     test::Harness h;
@@ -618,6 +656,9 @@ void longWinnersFiles() {
 }  // namespace ruk::bench
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--send-like-the-title") {
+    return ruk::bench::sendLikeTheTitle(std::stoul(argv[2]));
+  }
   const std::string binary = argc > 1 ? argv[1] : RUK_BINARY;
   std::printf("%-44s %14s   %-16s\n", "figure", "measured", "budget");
   ruk::bench::fakeClockBytes();

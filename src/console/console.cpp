@@ -104,6 +104,7 @@ void Console::takeWindowChange() {
     // Asked at start and after each resize or resume only: its answer changes with nothing else.
     windowSize_ = terminal_.size();
   }
+  if (terminal_.takeCursorHidden()) renderer_.noteCursorHidden();
 }
 
 void Console::present() {
@@ -120,6 +121,7 @@ void Console::present() {
       sendKeepingWayOut("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + plainText(profile_.glyphs.charset, request));
       tooSmallShown_ = true;
       forgetTerminal();
+      renderer_.noteCursorHidden();
     }
     return;
   }

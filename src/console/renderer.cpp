@@ -175,14 +175,17 @@ FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache&
 
 
 
+// Kept from frame to frame, so that a frame neither clears nor allocates them.
 struct Renderer::RowChanges {
-  std::vector<RowChange> rows;  // the rows with changed cells, top to bottom
-  std::array<std::array<CellLook, kCols>, kRows> want{};
+  std::array<std::array<CellLook, kCols>, kRows> want{};  // valid only in the rows looked at
   std::bitset<kRows> looked;  // rows whose `want` was filled in
+  std::vector<RowChange> pending;  // the rows with changed cells, top to bottom
 };
 
 Renderer::Renderer(const TerminalProfile& profile)
-    : profile_(profile), terminal_(profile_, nullptr), cursorStyle_(profile) {}
+    : profile_(profile), terminal_(profile_, nullptr), cursorStyle_(profile), changes_(std::make_unique<RowChanges>()) {}
+
+Renderer::~Renderer() = default;
 
 std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   std::string out;
@@ -193,7 +196,8 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
   const bool clear = !valid_ || screen.clears() != clearsSeen_;
   // Whatever set another program left selected, the game's text is drawn in the ordinary one.
   if (!valid_) terminal_.resetCharacterSet();
-  RowChanges changes;
+  RowChanges& changes = *changes_;
+  changes.looked.reset();
   collectChanges(screen, phase, clear, changes);
   if (clear) eraseScreen(changes);
   valid_ = true;
@@ -294,7 +298,8 @@ int Renderer::tailIndex(const RowChanges& changes) const {
 }
 
 void Renderer::drawRows(RowChanges& changes) {
-  std::vector<RowChange> pending;
+  std::vector<RowChange>& pending = changes.pending;
+  pending.clear();
   for (int r = 1; r <= kRows; ++r) {
     const auto i = static_cast<std::size_t>(r - 1);
     if (!changes.looked[i]) continue;
@@ -320,12 +325,37 @@ void Renderer::drawRows(RowChanges& changes) {
       change.tailCol = tail < rowStart ? 1 : tail < rowStart + kCols ? tail - rowStart + 1 : kCols + 1;
     }
   }
+  if (const FrameMemo::Sent* known = memo_.find(terminal_.state(), pending)) {
+    terminal_.replay(known->bytes, known->after);
+  } else {
+    const TerminalState from = terminal_.state();
+    const int mark = terminal_.bytes();
+    planAndSend(pending);
+    memo_.keep(from, pending, terminal_.sentSince(mark), terminal_.state());
+  }
+  for (const RowChange& change : pending) {
+    const auto at = static_cast<std::size_t>(change.row - 1) * kCols;
+    std::copy(change.want.begin(), change.want.end(), shown_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
+void Renderer::planAndSend(const std::vector<RowChange>& pending) {
+  // Many rows (a redraw, a dissolve) go down the screen: other orders would cost more time than
+  // they save bytes. Each sweep goes out as soon as it is planned, so none is kept.
+  if (pending.size() == 1 || pending.size() > kRowsOrdered) {
+    int erasedBelow = kRows + 1;  // the rows below it were left done by an erase to the screen's end
+    for (const RowChange& change : pending) {
+      if (change.row > erasedBelow) continue;
+      const Sweep sweep = planSweep(terminal_, change);
+      sendSweep(terminal_, sweep, change);
+      if (sweep.erasesBelow) erasedBelow = change.row;
+    }
+    return;
+  }
   // A few orders of the rows, each priced whole; the cheapest goes out.
   SweepCache cache(pending.size());
   FramePlan best = planInOrder(pending, topDown(pending), cache, INT_MAX);
-  // Many rows (a redraw, a dissolve) go down the screen: other orders would cost more time than
-  // they save bytes.
-  if (pending.size() > 1 && pending.size() <= kRowsOrdered) {
+  {
     // Each order is given up once it costs as much as the best so far.
     const auto consider = [&](FramePlan plan) {
       if (plan.price < best.price) best = std::move(plan);
@@ -338,10 +368,6 @@ void Renderer::drawRows(RowChanges& changes) {
     recombine(pending, cache, terminal_.probe(), done, path, best);
   }
   for (const auto& [index, sweep] : best.sweeps) sendSweep(terminal_, *sweep, pending[index]);
-  for (const RowChange& change : pending) {
-    const auto at = static_cast<std::size_t>(change.row - 1) * kCols;
-    std::copy(change.want.begin(), change.want.end(), shown_.begin() + static_cast<std::ptrdiff_t>(at));
-  }
 }
 
 void Renderer::placeCursor(const CursorState& cursor) {
@@ -372,6 +398,7 @@ void Renderer::setPlacement(const ScreenPlacement& placement) {
 
 void Renderer::invalidate() {
   valid_ = false;
+  memo_.clear();
   cursorShown_ = Visibility::Unknown;
   cursorStyle_.forget();
 }

@@ -11,17 +11,21 @@
 //  4. The rows go in the cheapest of a few orders: down the screen, grouped by colour the pen's
 //     first, each time the row whose sweep costs least, and what those sweeps join up into.
 //     The pen and the cursor a frame leaves are where the next frame's plan starts.
-//  5. Every byte goes through one encoder (sequence_encoder.hpp), which also prices each choice
+//  5. A frame planned before from the same state (an animation come round again) goes out as it
+//     did then (frame_memo.hpp).
+//  6. Every byte goes through one encoder (sequence_encoder.hpp), which also prices each choice
 //     on a copy that only counts, so a plan's price is what it sends.
 
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/cell_look.hpp"
 #include "console/cursor_style.hpp"
+#include "console/frame_memo.hpp"
 #include "console/row_sweep.hpp"
 #include "console/screen.hpp"
 #include "console/screen_placement.hpp"
@@ -47,6 +51,7 @@ struct CursorState {
 class Renderer {
  public:
   explicit Renderer(const TerminalProfile& profile);
+  ~Renderer();
   Renderer(const Renderer&) = delete;  // its encoder points at its profile
   Renderer& operator=(const Renderer&) = delete;
 
@@ -55,6 +60,8 @@ class Renderer {
   std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
   // Forget what the terminal shows (resize, resume, start): the next present redraws all.
   void invalidate();
+  // The terminal has the cursor hidden now (it hid it itself): no frame need hide it again.
+  void noteCursorHidden() { cursorShown_ = Visibility::Hidden; }
   // Where the screen stands in the window. A new place redraws everything, the black around
   // the screen included.
   void setPlacement(const ScreenPlacement& placement);
@@ -83,6 +90,7 @@ class Renderer {
   int eraseBackground(const RowChanges& changes) const;
   void fillShown(int bg);
   void drawRows(RowChanges& changes);
+  void planAndSend(const std::vector<RowChange>& pending);
   void placeCursor(const CursorState& cursor);
   int tailIndex(const RowChanges& changes) const;
 
@@ -99,6 +107,8 @@ class Renderer {
   std::bitset<kRows> blinkRows_;  // the same for showsBlink, which looks on its own
   Visibility cursorShown_ = Visibility::Unknown;
   CursorStyler cursorStyle_;
+  FrameMemo memo_;
+  std::unique_ptr<RowChanges> changes_;
 };
 
 }  // namespace ruk

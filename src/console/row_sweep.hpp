@@ -24,6 +24,7 @@ struct RowChange {
   // The first column from which every cell to the end of the screen wants the same blank look
   // (kCols + 1 when none): an erase to the end of the screen from there leaves the rows below done.
   int tailCol = kCols + 1;
+  bool operator==(const RowChange&) const = default;
 };
 
 struct SweepAction {

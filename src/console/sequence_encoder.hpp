@@ -71,6 +71,16 @@ class Encoder {
   }
   // Bytes sent (or counted) so far.
   int bytes() const { return bytes_; }
+  // What was sent since bytes() was `mark`.
+  std::string_view sentSince(int mark) const {
+    return std::string_view(*out_).substr(out_->size() - static_cast<std::size_t>(bytes_ - mark));
+  }
+  // Sends again bytes this encoder made before from the state it stands in now, and takes the
+  // state they left it in then (a frame the renderer remembers).
+  void replay(std::string_view sent, const TerminalState& after) {
+    put(sent);
+    state_ = after;
+  }
 
   const TerminalProfile& profile() const { return *profile_; }
   const ScreenPlacement& placement() const { return placement_; }

@@ -46,6 +46,9 @@ class Terminal {
   virtual TerminalSize size() = 0;
   // True once after a resize or a resume: the next present must redraw everything.
   virtual bool takeRedrawRequest() = 0;
+  // True once after the terminal hid the cursor itself (at start, on a resume): the redraw that
+  // follows need not hide it again.
+  virtual bool takeCursorHidden() { return false; }
   // Ctrl+Z: hand the terminal back to the shell, stop, and take it again on `fg`.
   virtual void suspend() = 0;
   // The bytes that put back what the game has changed in the terminal's look, for every way

@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "console/failure.hpp"
 #include "console/cursor_style.hpp"
@@ -363,6 +364,7 @@ PosixTerminal::PosixTerminal() {
     shared.modeActive = 1;
     pushUndo([] { restoreTerminal(TCSADRAIN); });
     write(kHideCursor);
+    cursorHidden_ = true;
   } catch (...) {
     undoAll();
     throw;
@@ -438,6 +440,7 @@ bool PosixTerminal::handleSignals() {
     if (const int err = applyRawMode()) lose(lostStatusFor(err));
     shared.modeActive = 1;
     write(kHideCursor);
+    cursorHidden_ = true;
     redraw_ = true;
     interrupted = true;
   }
@@ -499,6 +502,8 @@ TerminalSize PosixTerminal::size() {
   return {ws.ws_col, ws.ws_row};
 }
 
+bool PosixTerminal::takeCursorHidden() { return std::exchange(cursorHidden_, false); }
+
 bool PosixTerminal::takeRedrawRequest() {
   if (shared.resized) {
     shared.resized = 0;
@@ -529,6 +534,7 @@ void PosixTerminal::suspend() {
   if (const int err = applyRawMode()) lose(lostStatusFor(err));
   shared.modeActive = 1;
   write(kHideCursor);
+  cursorHidden_ = true;
   redraw_ = true;
 }
 

@@ -50,6 +50,7 @@ class PosixTerminal : public Terminal {
   std::string read(std::optional<Duration> timeout) override;
   TerminalSize size() override;
   bool takeRedrawRequest() override;
+  bool takeCursorHidden() override;
   void suspend() override;
   void setRestoreBytes(std::string_view bytes) override;
 
@@ -72,6 +73,7 @@ class PosixTerminal : public Terminal {
 
   std::vector<std::function<void()>> undo_;
   bool redraw_ = false;
+  bool cursorHidden_ = false;  // hidden by us since the console last asked
 };
 
 }  // namespace ruk

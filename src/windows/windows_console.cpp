@@ -88,7 +88,9 @@ SMALL_RECT windowOf(HANDLE out) {
 
 // Sets the colour table and nothing else. Setting the whole screen buffer's information
 // takes its window rectangle as one cell smaller than reading gives it (a known conhost
-// quirk, which wine does not share): the window is put back as it was read.
+// quirk, which wine does not share): the window is put back as it was read. wine 8's console
+// window keeps the table it was opened with (from the registry's HKCU\Console), on the
+// player's buffer and on a new one alike: there the game shows in that table's colours.
 void setPalette(const COLORREF (&table)[16]) {
   CONSOLE_SCREEN_BUFFER_INFOEX info{};
   info.cbSize = sizeof info;
@@ -170,7 +172,9 @@ void onAbort(int sig) {
   std::abort();
 }
 
-void restoreAtExit() { WindowsConsole::restoreNow(); }
+// At the program's end the lock is free, unless ExitProcess (after the window was closed) ended a
+// thread in the middle of a frame: then the console was put back already and waiting would hang.
+void restoreAtExit() { restoreAtOnce(); }
 
 // The renderer's sequences draw here only if the console acts on them: wine 8 takes the mode
 // yet draws them as text. A harmless one is written and the cursor watched: it must not move.
@@ -423,6 +427,8 @@ std::string WindowsConsole::read(std::optional<Duration> timeout) {
       bool resized = false;
       for (DWORD i = 0; i < got; ++i) {
         const INPUT_RECORD& record = records[i];
+        // wineconsole sends one on every resize of its window, also when the buffer keeps its
+        // size; the Windows console when the buffer's size changes.
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) resized = true;
         if (record.EventType != KEY_EVENT) continue;
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;

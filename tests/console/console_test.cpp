@@ -417,5 +417,27 @@ TEST(Window, TheEndAndASuspendLeaveTheCursorBelowTheScreen) {
   EXPECT_NE(h.term.output.find("menu", at), std::string::npos) << "the screen redrawn after the resume";
 }
 
+// Hiding the cursor is sent once: not again where the terminal hid it at start or on a resume.
+TEST(CursorVisibility, HiddenOnceWhereTheTerminalHidItItself) {
+  const auto count = [](const std::string& bytes) {
+    int n = 0;
+    for (std::size_t at = bytes.find("\x1b[?25l"); at != std::string::npos; at = bytes.find("\x1b[?25l", at + 1)) ++n;
+    return n;
+  };
+  for (const bool itself : {false, true}) {
+    Harness h;
+    if (itself) h.term.hideCursorItself();
+    h.console.put("menu");
+    h.console.present();
+    EXPECT_EQ(count(h.term.output), itself ? 0 : 1) << itself;
+    const std::size_t from = h.term.output.size();
+    h.term.type("\x1a");
+    h.console.pause("p20");
+    ASSERT_EQ(h.term.suspends, 1);
+    EXPECT_NE(h.term.output.find("menu", from), std::string::npos) << "redrawn after the resume";
+    EXPECT_EQ(count(h.term.output.substr(from)), itself ? 0 : 1) << itself;
+  }
+}
+
 }  // namespace
 }  // namespace ruk::test

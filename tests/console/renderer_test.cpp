@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "console/cp437.hpp"
 #include "console/charset.hpp"
@@ -165,9 +166,37 @@ void checkRandomEdits(const TerminalProfile& profile) {
   }
 }
 
+// A few frames shown over and over, as an animation's are: once a frame has come round from the
+// same state, it goes out as it was planned then.
+void checkFramesComingRound(const TerminalProfile& profile) {
+  constexpr unsigned kSeeds = 30;
+  constexpr int kFrames = 4, kRounds = 4;
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rig rig(profile);
+    RandomEdits edits(seed);
+    std::vector<Screen> frames;
+    for (int f = 0; f < kFrames; ++f) {
+      edits.batch(rig.screen);
+      frames.push_back(rig.screen);
+    }
+    for (int round = 0; round < kRounds && !::testing::Test::HasFailure(); ++round) {
+      for (const Screen& frame : frames) {
+        rig.screen = frame;
+        // Now and then the cursor or the blink differs, so a frame meets another terminal state.
+        rig.phase = edits.pick(8) == 0 ? BlinkPhase::Hidden : BlinkPhase::Shown;
+        const CursorState cursor = rig.modelCursor(edits.pick(8) == 0);
+        ASSERT_NO_THROW(rig.present(cursor));
+        rig.expectTerminalMatches(cursor);
+      }
+    }
+  }
+}
+
 class RendererProperty : public ::testing::TestWithParam<Terminal> {};
 
 TEST_P(RendererProperty, TerminalShowsTheModelAfterEveryPresent) { checkRandomEdits(GetParam().profile); }
+TEST_P(RendererProperty, TerminalShowsTheModelAsFramesComeRound) { checkFramesComingRound(GetParam().profile); }
 
 INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererProperty, ::testing::ValuesIn(kTerminals),
                          [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });

@@ -4,8 +4,9 @@
 In tmux, beside the Linux build given the same keys, every screen compared cell for cell
 (characters and VGA colours): a whole match with the winners file on disk, the name prompt's
 editing keys, Ctrl+C's report. Then the console as the game found it, read by console_state.exe
-before and after a game in one console, in tmux and in a wineconsole window under Xvfb, where a
-screenshot shows the exact VGA colours and the take dialog's row blinking.
+before and after a game in one console, in tmux and in a wineconsole window under Xvfb, where
+screenshots show each screen's colours, the screen re-placed when the window is resized, and the
+take dialog's row blinking.
 
     windows_e2e.py --exe ruk.exe --state console_state.exe --linux ruk --fixture FILE [CASE...]
 
@@ -268,11 +269,26 @@ def game_between_states(folder):
     return "cd /d %s & %s before.txt & %s & %s after.txt" % (windows_path(folder), state, windows_path(A.exe), state)
 
 
+def read_state(folder, name, timeout=e.SCENE_SECONDS):
+    """What console_state.exe wrote, once it has written all of it (the title is its last line)."""
+    path = os.path.join(folder, name)
+
+    def whole():
+        try:
+            with open(path) as f:
+                text = f.read()
+        except OSError:
+            return None
+        return text if "\ntitle " in text and text.endswith("\n") else None
+
+    try:
+        return x11.wait_until(whole, "%s from console_state.exe" % name, timeout)
+    except TimeoutError as err:
+        raise Failed(str(err))
+
+
 def check_states(folder):
-    with open(os.path.join(folder, "before.txt")) as f:
-        before = f.read()
-    with open(os.path.join(folder, "after.txt")) as f:
-        after = f.read()
+    before, after = read_state(folder, "before.txt"), read_state(folder, "after.txt")
     check(before == after, "the console after the game:\n before %s\n after  %s" % (before, after))
     return before
 
@@ -289,14 +305,34 @@ def case_console_restored():
         p.keys("Up")
         e.wait_highlight(p, 5)
         p.keys("Enter")
-        p.wait_for(lambda s: os.path.exists(p.path("after.txt")), "the game's end", e.SCENE_SECONDS)
-        time.sleep(0.5)
         check_states(p.dir)
+
+
+# VGA red and white as the screenshot shows them where the game could set the colour table.
+RED, WHITE = (0xAA, 0x00, 0x00), (0xFF, 0xFF, 0xFF)
+# wine's console window draws a vertical scroll bar of this many pixels right of the cells.
+SCROLL_BAR_PX = 17
+WINDOW_SECONDS = 30.0
+
+
+def table_entry(state, n):
+    """Entry `n` of the colour table console_state.exe read (0x00BBGGRR) as (R, G, B)."""
+    bgr = int(state.split("colours", 1)[1].split()[n], 16)
+    return (bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16)
+
+
+def pixel_at(line, rgb):
+    """Where the RGB bytes `line` first hold the pixel `rgb` (at a pixel's start, not across
+    two), in pixels; -1 where they do not."""
+    at = line.find(rgb)
+    while at >= 0 and at % 3:
+        at = line.find(rgb, at + 1)
+    return at // 3 if at >= 0 else -1
 
 
 class WineConsoleWindow:
     """The game in a console window of wine's own (wineconsole), on an X display: its keys typed
-    with xdotool, its pixels read from screenshots. wineconsole hands the window to wine's
+    with xdotool, its cells read from screenshots. wineconsole hands the window to wine's
     console host and returns at once, so the window, not the process, says the game runs."""
 
     def __init__(self, display, command, cwd):
@@ -308,11 +344,15 @@ class WineConsoleWindow:
         self.proc = subprocess.Popen(["wine", "wineconsole"] + command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         wins = x11.wait_until(lambda: [w for w in display.top_windows() if w[3] > 100 and w[4] > 100],
-                              "the wineconsole window", 30, poll=0.1)
+                              "the wineconsole window", WINDOW_SECONDS, poll=0.1)
         self.window = max(wins, key=lambda w: w[3] * w[4])
-        w, x, y, width, height = self.window
+        self.id, x, y, width, height = self.window
+        # The window opens at 80x25 cells and a scroll bar.
+        self.cell = ((width - SCROLL_BAR_PX) // e.COLS, height // e.ROWS)
+        self.size = (width, height)
         display.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
-        display.xdotool("windowfocus", str(w))
+        display.xdotool("windowfocus", str(self.id))
+        self.table = None
 
     def shot(self):
         _, x, y, width, height = self.window
@@ -324,24 +364,75 @@ class WineConsoleWindow:
     def type(self, text):
         self.display.xdotool("type", "--delay", "40", text)
 
+    def resize(self, width, height):
+        self.display.xdotool("windowsize", str(self.id), str(width), str(height))
+        self.window = x11.wait_until(lambda: [w for w in self.display.top_windows()
+                                              if w[0] == self.id and w[3:] == (width, height)],
+                                     "the window at %dx%d" % (width, height), WINDOW_SECONDS)[0]
 
-# VGA red and white as the screenshot shows them where the game could set the colour table.
-RED, WHITE = (0xAA, 0x00, 0x00), (0xFF, 0xFF, 0xFF)
+    def colours(self, n):
+        """How colour `n` may look: VGA, or the table's own where wine kept it."""
+        return {VGA_RGB[n], table_entry(self.table, n)}
+
+    def rows_in(self, ppm, colours):
+        """The screen rows (from 1) of the window where any cell shows a pixel of `colours`."""
+        width, height, data = ppm
+        cw, ch = self.cell
+        right = (width - SCROLL_BAR_PX) // cw * cw
+        patterns = [bytes(c) for c in colours]
+        rows = set()
+        for y in range(height // ch * ch):
+            if y // ch + 1 in rows:
+                continue
+            line = bytes(data[y * width * 3:(y * width + right) * 3])
+            if any(pixel_at(line, p) >= 0 for p in patterns):
+                rows.add(y // ch + 1)
+        return rows
+
+    def first_column(self, ppm, colours):
+        """The leftmost screen column (from 1) where a cell shows a pixel of `colours`, or None."""
+        width, height, data = ppm
+        cw, ch = self.cell
+        right = (width - SCROLL_BAR_PX) // cw * cw
+        found = []
+        for y in range(height // ch * ch):
+            line = bytes(data[y * width * 3:(y * width + right) * 3])
+            found += [x // cw + 1 for x in (pixel_at(line, bytes(rgb)) for rgb in colours) if x >= 0]
+        return min(found, default=None)
+
+    def wait_rows(self, pred, colours, what, timeout=WINDOW_SECONDS):
+        """Waits until the rows showing `colours` satisfy `pred`; returns the rows."""
+        try:
+            return x11.wait_until(lambda: (lambda rows: rows if pred(rows) else None)(
+                self.rows_in(self.shot(), colours)), what, timeout, poll=0.1)
+        except TimeoutError as err:
+            raise Failed("%s (rows %s)" % (err, sorted(self.rows_in(self.shot(), colours))))
+
+    def wait_colour(self, n, row, what, timeout=WINDOW_SECONDS):
+        return self.wait_rows(lambda rows: row in rows, self.colours(n), what, timeout)
 
 
-def colours_in(ppm):
-    w, h, data = ppm
-    return {tuple(data[i:i + 3]) for i in range(0, w * h * 3, 3)}
-
-
-def table_entry(state, n):
-    """Entry `n` of the colour table console_state.exe read (0x00BBGGRR) as (R, G, B)."""
-    bgr = int(state.split("colours", 1)[1].split()[n], 16)
-    return (bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16)
+def check_resize(w):
+    """From the menu (colour 12 from row 10, column 30): a larger window shows the screen in its
+    middle, one too small the request to enlarge it, and the first size the menu again."""
+    width, height = w.size
+    lit = w.colours(12)
+    home = w.first_column(w.shot(), lit)
+    check(home == 30, "the menu's light red starts in column %s, not 30" % home)
+    w.resize(width + 20 * w.cell[0], height + 10 * w.cell[1])
+    w.wait_rows(lambda rows: rows and min(rows) >= 10 + 4, lit, "the menu moved down in a larger window")
+    moved = w.first_column(w.shot(), lit)
+    check(moved == home + 10, "in a window 20 columns wider the menu starts in column %s, not %d" % (moved, home + 10))
+    w.resize(width - 20 * w.cell[0], height - 5 * w.cell[1])
+    grey = w.colours(7)
+    w.wait_rows(lambda rows: rows == {1}, grey | lit, "only the request to enlarge the window, on row 1")
+    w.resize(width, height)
+    w.wait_rows(lambda rows: rows and min(rows) == 10, lit, "the menu back in place")
 
 
 def case_wineconsole():
-    """In a wineconsole window: the exact VGA colours, the take dialog's row shown and hidden by the
+    """In a wineconsole window: the exact VGA white (and red, where wine draws the table it is
+    given), the screen re-placed on a resize, the take dialog's row shown and hidden by the
     game's blink, and the console's state after the game."""
     folder = tempfile.mkdtemp(prefix="ruk-wineconsole-")
     shutil.copyfile(A.fixture, os.path.join(folder, "ruk.vek"))
@@ -353,50 +444,52 @@ def case_wineconsole():
                 w = WineConsoleWindow(d, ["cmd", "/c", game_between_states(folder)], folder)
             except TimeoutError as err:
                 raise x11.XError(str(err))
-            shot = w.shot
-            x11.wait_until(lambda: WHITE in colours_in(shot()), "the title in white")
+            w.table = read_state(folder, "before.txt")
+            # The title's logo turns in rows 10-15; the console's own cursor may stand on row 1.
+            w.wait_rows(lambda rows: rows & set(range(10, 16)), set().union(*(w.colours(n) for n in range(1, 16))),
+                        "the title screen", e.SCENE_SECONDS * 2)
             w.key("x")
-            time.sleep(1.0)
+            w.wait_colour(12, 10, "the menu's \"M E N U\"")
+            check_resize(w)
             w.key("Return")  # the first entry: a match
-            time.sleep(3.0)
+            w.wait_rows(lambda rows: 11 in rows, {WHITE}, "the greeting in VGA white")
             w.key("x")
-            for name in ("A", "B"):
-                time.sleep(1.5)
-                w.type(name)
-                w.key("Return")
-                time.sleep(1.0)
-                w.key("x")
-            time.sleep(1.0)
+            w.wait_colour(4, 5, "the first name's prompt")
+            w.type("A")
+            w.key("Return")
+            w.wait_colour(11, 7, "the remark on the first name")
             w.key("x")
-            time.sleep(3.0)
+            w.wait_colour(15, 4, "the first name repeated")
+            w.type("B")
+            w.key("Return")
+            w.wait_colour(11, 7, "the remark on the second name")
             w.key("x")
-            time.sleep(3.0)
-            # wine 8 takes the colour table from SetConsoleScreenBufferInfoEx yet keeps its own,
-            # so the status row's red is VGA red, or the table's own red where it is kept.
-            with open(os.path.join(folder, "before.txt")) as f:
-                own_red = table_entry(f.read(), 4)
-            found = x11.wait_until(lambda: colours_in(shot()) & {RED, own_red}, "the status row's red")
-            if RED not in found:
-                print("   note: wine kept its own colour table: red is #%02X%02X%02X, not VGA red" % own_red)
+            w.wait_colour(10, 8, "the thanks for the names")
+            w.key("x")
+            w.wait_colour(9, 10, "the title card")
+            w.key("x")
+            w.wait_rows(lambda rows: 1 in rows, w.colours(4), "the turn's status row")
+            # wine 8 takes a colour table from SetConsoleScreenBufferInfoEx yet draws and reads back
+            # its own: the status row's red is VGA red only where the table is honoured.
+            if 1 not in w.rows_in(w.shot(), {RED}):
+                print("   note: wine kept its own colour table: red is #%02X%02X%02X, not VGA red" %
+                      table_entry(w.table, 4))
             w.type("5")
-            # The chosen row's blocks blink, drawn by the game: counted by the pixels of their
-            # colour (13, light magenta), the pyramid shows more of them, then fewer, then more.
-            with open(os.path.join(folder, "before.txt")) as f:
-                magenta = {table_entry(f.read(), 13), (0xFF, 0x55, 0xFF)}
-            counts = set()
-            deadline = time.monotonic() + 6
-            while time.monotonic() < deadline and len(counts) < 2:
-                width, height, data = shot()
-                counts.add(sum(tuple(data[i:i + 3]) in magenta for i in range(0, width * height * 3, 3)))
-                time.sleep(0.1)
-            check(len(counts) >= 2, "the take dialog's row never blinked (%s)" % counts)
-            w.key("Escape")
-            time.sleep(2.0)
+            w.wait_colour(12, 16, "the take dialog's question")
+            # Row 5's blocks (screen row 14) blink, drawn by the game: shown, hidden, shown.
+            blocks = w.colours(13)
+            for shown in (False, True):
+                w.wait_rows(lambda rows: (14 in rows) == shown, blocks,
+                            "the chosen row %s by the blink" % ("shown" if shown else "hidden"), 10)
             w.key("ctrl+c")
-            time.sleep(1.0)
-            w.key("x")
-            x11.wait_until(lambda: os.path.exists(os.path.join(folder, "after.txt")), "the game's end", 20)
-            time.sleep(0.5)
+            w.wait_colour(12, 18, "the break's report")
+            # Keys in the report's first moments are dropped on purpose: the key is repeated.
+            after = os.path.join(folder, "after.txt")
+            deadline = time.monotonic() + e.WAIT_SECONDS
+            while not os.path.exists(after):
+                check(time.monotonic() < deadline, "the game did not end after a key at the report")
+                w.key("x")
+                time.sleep(0.3)
             check_states(folder)
     except x11.XError as err:
         print("skipped wineconsole: %s" % err)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/clock.hpp"
@@ -67,6 +68,13 @@ class FakeTerminal : public Terminal {
   void suspend() override {
     output += restoreBytes;
     ++suspends;
+    cursorHidden_ = hidesCursor;
+  }
+  bool takeCursorHidden() override { return std::exchange(cursorHidden_, false); }
+  // Hides the cursor itself at start and on a resume, as the POSIX terminal does.
+  void hideCursorItself() {
+    hidesCursor = true;
+    cursorHidden_ = true;
   }
   void setRestoreBytes(std::string_view bytes) override { restoreBytes = bytes; }
 
@@ -76,6 +84,7 @@ class FakeTerminal : public Terminal {
   int suspends = 0;
   int sizeQueries = 0;               // size calls: each is an ioctl on a real terminal
   std::string restoreBytes;          // what the console asked every way out to send, set last
+  bool hidesCursor = false;
   Duration horizon = std::chrono::minutes(30);  // an animated screen left alone ends here
 
  private:
@@ -90,6 +99,7 @@ class FakeTerminal : public Terminal {
   std::deque<Entry> script_;
   TerminalSize size_{};
   bool redraw_ = false;
+  bool cursorHidden_ = false;
   long frozenEmptyReads_ = 0;
 };
 
