@@ -355,18 +355,16 @@ void Renderer::planAndSend(const std::vector<RowChange>& pending) {
   // A few orders of the rows, each priced whole; the cheapest goes out.
   SweepCache cache(pending.size());
   FramePlan best = planInOrder(pending, topDown(pending), cache, INT_MAX);
-  {
-    // Each order is given up once it costs as much as the best so far.
-    const auto consider = [&](FramePlan plan) {
-      if (plan.price < best.price) best = std::move(plan);
-    };
-    consider(planInOrder(pending, byColour(pending), cache, best.price));
-    consider(planGreedily(pending, cache, best.price));
-    // The orders tried met rows in states that other orders can join up differently.
-    FramePlan path;
-    std::vector<char> done(pending.size());
-    recombine(pending, cache, terminal_.probe(), done, path, best);
-  }
+  // Each order is given up once it costs as much as the best so far.
+  const auto consider = [&](FramePlan plan) {
+    if (plan.price < best.price) best = std::move(plan);
+  };
+  consider(planInOrder(pending, byColour(pending), cache, best.price));
+  consider(planGreedily(pending, cache, best.price));
+  // The orders tried met rows in states that other orders can join up differently.
+  FramePlan path;
+  std::vector<char> done(pending.size());
+  recombine(pending, cache, terminal_.probe(), done, path, best);
   for (const auto& [index, sweep] : best.sweeps) sendSweep(terminal_, *sweep, pending[index]);
 }
 

@@ -36,7 +36,6 @@ class SweepPlanner {
     if (nodes_.size() < colCount_ + 1) nodes_.resize(colCount_ + 1);
     for (std::size_t j = 0; j <= colCount_; ++j) {
       nodes_[j].clear();
-      nodes_[j].reserve(kMaxPartials);
     }
     Partial first{start.probe()};
     nodes_[0].push_back(first);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "console/cursor_style.hpp"
@@ -298,6 +299,7 @@ WindowsConsole::WindowsConsole() {
     profile_ = sequenceProfile();
     shared.restoreSequence = toWide(kBaseRestore);
     writeWide(L"\x1b[?25l");
+    cursorHidden_ = true;
   } else {
     COLORREF vga[16];
     const std::array<std::uint32_t, 16> table = vgaColorTable();
@@ -458,6 +460,8 @@ TerminalSize WindowsConsole::size() {
   const SMALL_RECT window = windowOf(shared.out);
   return {window.Right - window.Left + 1, window.Bottom - window.Top + 1};
 }
+
+bool WindowsConsole::takeCursorHidden() { return std::exchange(cursorHidden_, false); }
 
 bool WindowsConsole::takeRedrawRequest() {
   const bool requested = redraw_;

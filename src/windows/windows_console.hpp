@@ -40,6 +40,7 @@ class WindowsConsole : public Terminal, public CellScreen {
   std::string read(std::optional<Duration> timeout) override;
   TerminalSize size() override;
   bool takeRedrawRequest() override;
+  bool takeCursorHidden() override;
   // No job control on Windows: nothing to hand the console to.
   void suspend() override {}
   CellScreen* cellScreen() override { return sequences_ ? nullptr : this; }
@@ -56,6 +57,7 @@ class WindowsConsole : public Terminal, public CellScreen {
   ConsoleKeyReader keys_;
   bool sequences_ = false;
   bool redraw_ = false;
+  bool cursorHidden_ = false;  // hidden by the sequence sent at start, not yet told
 };
 
 }  // namespace ruk
