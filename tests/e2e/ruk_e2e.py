@@ -261,18 +261,27 @@ class Pane:
     def path(self, name):
         return os.path.join(self.dir, name)
 
+    # Seconds the terminal's modes may take to come back after ruk has ended: none, as ruk puts
+    # them back itself before it ends.
+    MODES_SETTLE_SECONDS = 0
+
     def run_ruk(self, limits="", args=(), cwd=None):
         """Starts ruk in the pane's shell; the script records the modes, the pid and the status.
         `limits` are ulimit options for ruk alone, set after its pid is written; `cwd` is the
         folder ruk starts in (the pane's own folder, which holds these records, by default)."""
         command = " ".join(shlex.quote(a) for a in [cwd or self.dir, self.ruk] + list(args))
+        # The modes after: read once, or until they are the ones before, for at most the settle time.
+        settle = int(self.MODES_SETTLE_SECONDS * 10)
         with open(self.path("run.sh"), "w") as f:
             f.write("stty -g > stty.before\n"
                     "sh -c 'echo $$ > ruk.pid; cd \"$0\" || exit 99; %s exec \"$@\"' %s\n"
                     "rc=$?\n"
-                    "stty -g > stty.after\n"
+                    "i=0\n"
+                    "while stty -g > stty.after && ! cmp -s stty.before stty.after && [ $i -lt %d ]; do\n"
+                    "  i=$((i + 1)); sleep 0.1\n"
+                    "done\n"
                     "echo \"$rc\" > rc.txt\n"
-                    "printf 'rc=%%s\\n' \"$rc\"\n" % ("ulimit %s;" % limits if limits else "", command))
+                    "printf 'rc=%%s\\n' \"$rc\"\n" % ("ulimit %s;" % limits if limits else "", command, settle))
         self.type("sh run.sh")
         self.keys("Enter")
 

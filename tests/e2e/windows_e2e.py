@@ -120,6 +120,9 @@ class WinePane(e.Pane):
         self.type("trap '' INT")
         self.keys("Enter")
 
+    # wine's console hands the terminal back on its own, at times just after wine has ended.
+    MODES_SETTLE_SECONDS = 5
+
     def run_ruk(self, limits="", args=(), cwd=None):
         e.Pane.run_ruk(self, limits, (self.exe,) + tuple(args), cwd)
 
