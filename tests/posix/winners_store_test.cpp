@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/failure.hpp"
+#include "support/failure_of.hpp"
 #include "support/harness.hpp"
 
 namespace ruk {
@@ -32,6 +33,7 @@ namespace {
 using namespace std::string_literals;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::failureOf;
 
 const Winners kTen = {"V\x84in\x94", "Aino", "Ilmari", "Kyllikki", "Lemmink\x84inen",
                       "Joukahainen", "Marjatta", "Sampsa", "Tuulikki", "Ahti"};
@@ -60,15 +62,6 @@ Winners endingWith(const std::string& last) {
   Winners w = kTen;
   w[9] = last;
   return w;
-}
-
-std::string failureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "(no failure)";
 }
 
 // ---- Reading ----

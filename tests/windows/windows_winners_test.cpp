@@ -14,6 +14,7 @@
 
 #include "console/failure.hpp"
 #include "records/winners_dir.hpp"
+#include "support/failure_of.hpp"
 #include "records/winners_file.hpp"
 #include "records/winners_store.hpp"
 #include "support/harness.hpp"
@@ -23,6 +24,7 @@ namespace ruk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::failureOf;
 
 std::string readAll(WinnersStore& store, const std::string& path) {
   test::Harness h;
@@ -31,15 +33,6 @@ std::string readAll(WinnersStore& store, const std::string& path) {
   std::string chunk;
   while (source->next(chunk)) bytes += chunk;
   return bytes;
-}
-
-std::string failureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& f) {
-    return f.what();
-  }
-  return "";
 }
 
 TEST(WindowsWinnersStore, AReplaceKeepsTheBytesAsWrittenAndLeavesNoOtherFile) {
