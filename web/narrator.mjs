@@ -65,7 +65,7 @@ const SCENES = [
     id: 'victory',
     is: (raw) => raw[14].includes('Would you like to see last 10 winners in RUK? [Y/N]'),
     facts: (view) => ({ lines: lines(view.rows) }),
-    say: (f, before) => (before ? changedLines(f.lines, before.lines) : [...f.lines.map(fi), en('y: yes, n: no.')]),
+    say: (f, before) => (before ? changedLines(f.lines, before.lines) : [...f.lines.map((l) => fi(l.text)), en('y: yes, n: no.')]),
     keys: () => ({ y: 'Yes, the last 10 winners', n: 'No' }),
   },
   {
@@ -165,7 +165,7 @@ function everyKey(meaning) {
 function plainScreen(hint, keys) {
   return {
     facts: (view) => ({ lines: lines(view.rows) }),
-    say: (f, before) => (before ? changedLines(f.lines, before.lines) : [...f.lines.map(fi), ...(hint ? [en(hint)] : [])]),
+    say: (f, before) => (before ? changedLines(f.lines, before.lines) : [...f.lines.map((l) => fi(l.text)), ...(hint ? [en(hint)] : [])]),
     keys: () => keys,
   };
 }

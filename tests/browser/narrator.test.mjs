@@ -138,7 +138,7 @@ describe('the narrator', () => {
     const w = watch();
     const lines = [[3, 20, 'PELIN IDEA:'], [5, 1, 'Peli on kaksinpeli.']];
     w.show(screen([...lines, [10, 1, 'Blinking']]));
-    w.take();
+    assert.deepEqual(w.take(), ['PELIN IDEA: Peli on kaksinpeli. Blinking Any key: back to the menu.']);
     w.show(screen(lines), BLANK_MS - 200);
     w.show(screen([...lines, [10, 1, 'Blinking']]), 300);
     assert.deepEqual(w.take(), []);
