@@ -55,6 +55,12 @@ foreach(layer console frontend match records windows)
 endforeach()
 target_compile_definitions(test_console PRIVATE RUK_CONSOLE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/console")
 
+# The zip that scripts/windows makes beside ruk.exe.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME windows.zip COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/zip_test.py
+                                 ${CMAKE_BINARY_DIR}/ruk-windows.zip)
+set_tests_properties(windows.zip PROPERTIES SKIP_RETURN_CODE 77)
+
 # What the end-to-end test reads of the console before and after a game.
 add_executable(console_state ${CMAKE_SOURCE_DIR}/tests/e2e/console_state.cpp)
 target_link_options(console_state PRIVATE -static)
