@@ -1517,7 +1517,7 @@ def case_cursor_restore(a):
         planted = os.path.join(work, "terminfo", "r")
         os.makedirs(planted)
         here = os.path.dirname(os.path.abspath(__file__))
-        shutil.copyfile(os.path.join(here, "..", "console", "terminfo", "ruk-hostile"),
+        shutil.copyfile(os.path.join(here, "..", "terminal", "terminfo", "ruk-hostile"),
                         os.path.join(planted, "ruk-hostile"))
         base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "HOME": work}
         xterm = dict(base, TERM="xterm")
