@@ -3,10 +3,9 @@ program's output, in build-logs/e2e/ (the folder the test command keeps its logs
 names another), and a note for the failure line that names those files and says in which rows
 each colour showed.
 
-Files are named HARNESS-CASE-WHAT; a case's old files go when the case runs again.
+Each case has a folder of its own, HARNESS-CASE; what it held goes when the case runs again.
 """
 
-import glob
 import os
 import shutil
 
@@ -30,15 +29,13 @@ def folder():
 
 def clear(harness, case):
     """Removes what an earlier run of the case left, so that every file there is of its last run."""
-    for path in glob.glob(os.path.join(folder(), "%s-%s-*" % (harness, case))):
-        if os.path.isdir(path):
-            shutil.rmtree(path, ignore_errors=True)
-        else:
-            os.remove(path)
+    shutil.rmtree(os.path.join(folder(), "%s-%s" % (harness, case)), ignore_errors=True)
 
 
 def path_for(harness, case, what):
-    return os.path.join(folder(), "%s-%s-%s" % (harness, case, what))
+    path = os.path.join(folder(), "%s-%s" % (harness, case))
+    os.makedirs(path, exist_ok=True)
+    return os.path.join(path, what)
 
 
 def shown(path):

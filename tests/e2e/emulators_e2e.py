@@ -318,14 +318,19 @@ class Run:
             time.sleep(0.05)
         return "/".join(sorted(looks)) or "not seen"
 
-    def leave_artefacts(self, error, name):
+    def leave_artefacts(self, error, name, part=""):
         """The window's screenshot, the emulator's output and the game's own files in
-        build-logs/e2e/; the failure's message gets their names and each VGA colour's rows."""
+        build-logs/e2e/, each name beginning with `part`; the failure's message gets their names
+        and each VGA colour's rows."""
         if not self.crop:
             return
         def path(what):
-            return artefacts.path_for("emulators", name, what)
-        ppm = self.display.screenshot_ppm(self.crop)
+            return artefacts.path_for("emulators", name, part + what)
+        try:
+            ppm = self.display.screenshot_ppm(self.crop)
+        except x11.XError as e:
+            error.args = ("%s; no screenshot: %s" % (error, e),)
+            return
         files = [path("screen.png")]
         x11.write_png(files[0], ppm)
         if getattr(self.running, "log", None):
@@ -546,7 +551,7 @@ def colours_over_ssh(display, emulator, ruk, fixture):
         check(white and red, "over ssh the VGA colours do not show: %s" % seen)
         return seen
     except (Failed, TimeoutError) as e:
-        run.leave_artefacts(e, emulator.name + "-over-ssh")
+        run.leave_artefacts(e, emulator.name, "over-ssh-")
         raise
     finally:
         run.stop()

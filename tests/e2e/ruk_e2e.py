@@ -33,7 +33,8 @@ WAIT_SECONDS = 10.0
 # A dissolve takes about a second, the title card's arrow about two.
 SCENE_SECONDS = 15.0
 PROMPT = "e2e$ "
-# Where a failing case's panes leave their files: HARNESS-CASE-N-WHAT (see artefacts.py).
+# Where a failing case's panes leave their files: build-logs/e2e/HARNESS-CASE/PANE-WHAT (see
+# artefacts.py).
 HARNESS = "tmux"
 CASE = "case"
 

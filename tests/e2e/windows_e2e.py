@@ -472,7 +472,11 @@ class WineConsoleWindow:
         size and each colour's rows."""
         def path(what):
             return artefacts.path_for("wine", case, what)
-        ppm = self.shot()
+        try:
+            ppm = self.shot()
+        except x11.XError as err:
+            error.args = ("%s; no screenshot: %s" % (error, err),)
+            return
         files = [path("screen.png")]
         x11.write_png(files[0], ppm)
         self.wine_log.flush()
