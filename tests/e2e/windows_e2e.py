@@ -350,7 +350,8 @@ class ConsoleWindow:
     def bars(self):
         """The scroll bars the window shows, in pixels across and down: one beside the cells where
         the buffer is taller than the window, one below where it is wider."""
-        return (self.bar_px[0] if self.buffer[1] > self.rows else 0, self.bar_px[1] if self.buffer[0] > self.cols else 0)
+        return (self.bar_px[0] if self.buffer[1] > self.rows else 0,
+                self.bar_px[1] if self.buffer[0] > self.cols else 0)
 
     def pixels_for(self, cols, rows):
         """The window's size in pixels that wine's console, which takes the scroll bars as they
@@ -384,10 +385,13 @@ class WineConsoleWindow:
                               "the wineconsole window", WINDOW_SECONDS, poll=0.1)
         self.window = max(wins, key=lambda w: w[3] * w[4])
         self.id, x, y, width, height = self.window
-        self.console = x11.wait_until(self.reported, "the console's window from console_state.exe", WINDOW_SECONDS)
         display.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
         display.xdotool("windowfocus", str(self.id))
-        self.table = None
+        self.console = self.table = None
+
+    def wait_reported(self):
+        """Waits for the console's first report of its window (console_state.exe --window)."""
+        self.console = x11.wait_until(self.reported, "the console's window from console_state.exe", WINDOW_SECONDS)
 
     @property
     def cell(self):
@@ -482,10 +486,14 @@ class WineConsoleWindow:
         self.wine_log.flush()
         files += [artefacts.save_copy(path(name), os.path.join(self.folder, name))
                   for name in ("window.txt", "before.txt", "after.txt", "wine.log")]
+        if not self.console:
+            error.args = ("%s; the console reported no window%s" % (error, artefacts.note(files, "no rows read")),)
+            return
         colours = {name: {rgb} | ({table_entry(self.table, n)} if self.table else set())
                    for n, (name, rgb) in enumerate(zip(artefacts.VGA_NAMES, artefacts.VGA_RGB)) if n}
-        rows = artefacts.pixel_rows(ppm, (0, 0) + self.cell, colours, (self.console.cols, self.console.rows))
-        error.args = ("%s; the console's window %s%s" % (error, self.console, artefacts.note(files, artefacts.by_colour(rows))),)
+        rows = artefacts.by_colour(artefacts.pixel_rows(ppm, (0, 0) + self.cell, colours,
+                                                        (self.console.cols, self.console.rows)))
+        error.args = ("%s; the console's window %s%s" % (error, self.console, artefacts.note(files, rows)),)
 
     def close(self):
         self.wine_log.close()
@@ -577,13 +585,15 @@ def with_console_font(cell, run):
         restore_console_font()
 
 
-def wineconsole_game(cell=None, want_cell=None):
+def case_wineconsole(cell=None):
     """In a wineconsole window, with the console's font as the prefix has it or of `cell`
-    pixels: the exact VGA white (and red, where wine draws the table it is given), the screen
-    re-placed on a resize, the take dialog's row shown and hidden by the game's blink, and the
-    console's state after the game."""
-    if cell:
-        return with_console_font(cell, lambda: wineconsole_game(want_cell=cell))
+    (width, height) pixels: the exact VGA white (and red, where wine draws the table it is
+    given), the screen re-placed on a resize, the take dialog's row shown and hidden by the
+    game's blink, and the console's state after the game."""
+    return with_console_font(cell, lambda: game_in_window(cell)) if cell else game_in_window()
+
+
+def game_in_window(cell=None):
     folder = tempfile.mkdtemp(prefix="ruk-wineconsole-")
     shutil.copyfile(A.fixture, os.path.join(folder, "ruk.vek"))
     w = None
@@ -596,14 +606,14 @@ def wineconsole_game(cell=None, want_cell=None):
             except TimeoutError as err:
                 raise x11.XError(str(err))
             try:
-                if want_cell:
-                    check(w.cell == want_cell, "the console's cells are %d×%d px, not %d×%d" % (w.cell + want_cell))
+                w.wait_reported()
+                if cell:
+                    check(w.cell == cell, "the console's cells are %d×%d px, not %d×%d" % (w.cell + cell))
                 play_in_window(w, folder)
-            except TimeoutError as err:
-                raise Failed(str(err))
-            except Failed as err:
-                w.leave_artefacts(err, e.CASE)
-                raise
+            except (Failed, TimeoutError) as err:
+                failure = err if isinstance(err, Failed) else Failed(str(err))
+                w.leave_artefacts(failure, e.CASE)
+                raise failure
     except x11.XError as err:
         print("skipped %s: %s" % (e.CASE, err))
         return SKIPPED
@@ -664,8 +674,8 @@ def play_in_window(w, folder):
 
 
 CASES = {"match": case_match, "editing": case_editing, "break": case_break,
-         "console_restored": case_console_restored, "wineconsole": wineconsole_game,
-         "wineconsole_9x18": lambda: wineconsole_game((9, 18))}
+         "console_restored": case_console_restored, "wineconsole": case_wineconsole,
+         "wineconsole_9x18": lambda: case_wineconsole((9, 18))}
 A = None
 
 

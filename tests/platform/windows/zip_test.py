@@ -25,7 +25,8 @@ def problems(archive):
         if name not in names:
             continue
         text = archive.read(name)
-        if not text.endswith(b"\r\n") or text.replace(b"\r\n", b"").count(b"\n") or text.replace(b"\r\n", b"").count(b"\r"):
+        bare = text.replace(b"\r\n", b"")
+        if not text.endswith(b"\r\n") or b"\n" in bare or b"\r" in bare:
             found.append("%s does not end every line with CR LF" % name)
     if "README.txt" not in names:
         return found
