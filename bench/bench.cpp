@@ -31,8 +31,8 @@
 
 #include "console/console.hpp"
 #include "console/dissolve.hpp"
-#include "records/winners_file.hpp"
 #include "support/harness.hpp"
+#include "winners/winners_file.hpp"
 
 #ifndef RUK_BINARY
 #define RUK_BINARY "ruk"
@@ -572,7 +572,7 @@ void winnersFile() {
   QuietTerminal term;
   SystemClock clock;
   Console console(term, clock, ColorMode::Palette256);
-  Game game(console);
+  Game game(console, winnersStore());
   game.winnersPath = (dir.path / "ruk.vek").string();
   double sum = 0, worst = 0;
   for (int i = 0; i < kRecords; ++i) {
@@ -622,7 +622,7 @@ void longWinnersFiles() {
   WatchedTerminal term;
   SystemClock clock;
   Console console(term, clock, ColorMode::Palette256);
-  Game game(console);
+  Game game(console, winnersStore());
   game.winnersPath = (dir.path / "long.vek").string();
   const auto loadSeconds = [&] {
     term.start();

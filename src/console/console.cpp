@@ -5,8 +5,8 @@
 #include <thread>
 #include <utility>
 
-#include "console/cp437.hpp"
-#include "console/screen_placement.hpp"
+#include "base/cp437.hpp"
+#include "render/screen_placement.hpp"
 
 namespace ruk {
 

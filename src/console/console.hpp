@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.hpp"
-#include "console/failure.hpp"
-#include "console/key_decoder.hpp"
+#include "base/clock.hpp"
+#include "base/failure.hpp"
 #include "console/random.hpp"
-#include "console/renderer.hpp"
-#include "console/screen.hpp"
-#include "console/screen_placement.hpp"
-#include "console/terminal.hpp"
-#include "console/terminal_profile.hpp"
+#include "render/renderer.hpp"
+#include "render/screen_placement.hpp"
+#include "screen/screen.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/terminal.hpp"
+#include "terminal/terminal_profile.hpp"
 
 namespace ruk {
 

@@ -5,12 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/scenes.hpp"
-#include "match/scenes.hpp"
-#include "records/scenes.hpp"
-#include "records/winners_dir.hpp"
+#include "scenes/scenes.hpp"
 #include "support/ansi_interpreter.hpp"
 #include "support/harness.hpp"
+#include "support/winners_dir.hpp"
 
 namespace ruk::test {
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "console/charset.hpp"
 #include "console/dissolve.hpp"
-#include "console/screen_placement.hpp"
+#include "render/screen_placement.hpp"
 #include "support/ansi_interpreter.hpp"
-#include "console/terminfo.hpp"
-#include "console_test_data.hpp"
 #include "support/harness.hpp"
+#include "support/terminal_data.hpp"
+#include "terminal/charset.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace ruk::test {
 namespace {
