@@ -21,6 +21,10 @@ const hearing = (page) => page.evaluateOnNewDocument(() => {
   });
 });
 
+// What each on-screen key is named and described as, by its name.
+const keyMeanings = (page) => page.evaluate(() => Object.fromEntries([...document.querySelectorAll('.pad button')]
+  .map((k) => [k.getAttribute('aria-label'), document.getElementById(k.getAttribute('aria-describedby')).textContent])));
+
 // A listener to the live region: `next(pattern)` waits for the next line that matches, skipping
 // the others; it gives the match.
 function listener(page) {
@@ -82,6 +86,10 @@ describe(`the page without sight or mouse in ${browserKind}`, () => {
       for (;;) {
         const [line, player, rows] = await ear.next(/VUOROSSA : (\S+)\. ((?:Row \d: [^.]+\. ?){5})|CONGRATULATIONS!!!/, 'a turn or the end');
         if (line.includes('CONGRATULATIONS!!!')) break;
+        if (!mover) {
+          const keys = await keyMeanings(page);
+          assert.deepEqual([keys['3'], keys['5'], keys.Esc, keys.y], ['Row 3, 3 blocks', 'Row 5, 5 blocks', 'Back to the menu', '']);
+        }
         mover = player;
         const counts = [...rows.matchAll(/Row \d: (\d+|empty)/g)].map((m) => (m[1] === 'empty' ? 0 : Number(m[1])));
         const row = counts.findLastIndex((c) => c > 0) + 1;
@@ -93,6 +101,8 @@ describe(`the page without sight or mouse in ${browserKind}`, () => {
       const victory = ear.all.at(-1);
       assert.match(victory, new RegExp(`Wow, ${winner.toUpperCase()}! You've beaten ${mover.toUpperCase()} in +R U K !`));
       assert.match(victory, /Would you like to see last 10 winners in RUK\? \[Y\/N\] y: yes, n: no\.$/);
+      assert.deepEqual(Object.entries(await keyMeanings(page)).filter(([, m]) => m),
+        [['y', 'Yes, the last 10 winners'], ['n', 'No']]);
       await press(page, 'y');
       const [, first] = await ear.next(/^LAST 10 WINNERS IN RUK: 1\. (\S+)\./);
       assert.equal(first, winner);
