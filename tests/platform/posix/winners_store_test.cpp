@@ -105,7 +105,7 @@ TEST(ParseWinners, ItemRules) {
        startingWith({"Aino", "Eero"}, 2)},
       {"Ctrl-Z ends the file", lines(0, 10) + "\x1A" + "Extra\r\n", kTen},
       {"Ctrl-Z inside the tenth line", lines(0, 9) + "Ah\x1A" "ti\r\n", endingWith("Ah")},
-      {"an item is kept to its first 64 KiB; the items after it are read as ever",
+      {"an item is kept to its first 64 KiB; the items after it are read by the same rules",
        "\t " + repeat("A", 200'000) + "\r\n\"" + repeat("B", 70'000) + "\"\r\n" + lines(2, 10),
        startingWith({repeat("A", 65'536), repeat("B", 65'536)}, 2)},
       {"cp437 bytes and case kept", "J\x84rvinen\r\nK\x94nk\x94\r\n\xC4\xDB\xFF\xE1\r\naINO\r\n" + lines(4, 10),
