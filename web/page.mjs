@@ -66,7 +66,8 @@ const term = new Terminal({
 });
 
 // Keys the browser would act on itself (F5, F1, Esc, Ctrl+End, Tab) are the game's while it has
-// the focus: xterm.js cancels the browser's default for every key it turns into input.
+// the focus: xterm.js cancels the browser's default for every key it turns into input. Only
+// Shift+Tab leaves, where no line is read (leaveByShiftTab).
 
 // What the game's module calls (src/platform/web/web_terminal.cpp, web_winners.cpp).
 class PageSide {
