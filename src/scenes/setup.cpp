@@ -2,6 +2,7 @@
 
 #include "console/dissolve.hpp"
 #include "game/board.hpp"
+#include "game/computer_player.hpp"
 #include "scenes/scenes.hpp"
 
 namespace ruk {
@@ -12,6 +13,7 @@ constexpr std::string_view kHorizontal = "\xC4";  // ─
 constexpr std::size_t kArrowEnd = 30;              // the shaft length that ends the growth
 constexpr int kNameRow = 5;
 constexpr int kNameColumn = 39;
+constexpr std::string_view kComputerName = "KONE";
 
 std::string askName(Console& console, std::string_view prompt) {
   console.setColor(4);
@@ -50,6 +52,7 @@ void askNames(Game& game) {
   console.put("Psst! 1:sen nimi oli ");
   console.put(asciiUpper(game.match.player1Name));
   console.putLine("!");
+  computerTypesName(game, kComputerName);
   game.match.player2Name = askName(console, "Pelaaja 2, kirjoita nimesi:");
   remark(console, "Sekin on hyv\x84 nimi!");
   console.setColor(10);
