@@ -6,13 +6,12 @@ off the screen as a person would.
     computer_e2e.py --ruk PATH --fixture FILE CASE
 """
 
-import argparse
 import functools
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ruk_e2e  # noqa: E402
 from ruk_e2e import (Failed, Pane, SCENE_SECONDS, check, choose, is_menu, is_title, read_bytes,  # noqa: E402
                      run_plain, wait_highlight, wait_list)
 
@@ -191,23 +190,7 @@ CASES = {
 }
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--ruk", required=True)
-    ap.add_argument("--fixture", required=True)
-    ap.add_argument("case", choices=sorted(CASES))
-    a = ap.parse_args()
-    if not shutil.which("tmux"):
-        print("tmux is not installed (apt-get install tmux)")
-        return 1
-    try:
-        CASES[a.case](a)
-    except Failed as e:
-        print("FAIL %s: %s" % (a.case, e))
-        return 1
-    print("ok %s" % a.case)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    # The same runner and arguments as ruk_e2e.py's own cases.
+    ruk_e2e.CASES.update(CASES)
+    sys.exit(ruk_e2e.main())
