@@ -41,6 +41,12 @@ ruk_test_support(PLATFORM ruk_windows GTEST gtest)
 ruk_test_suites(SUITES ${RUK_SHARED_TEST_SUITES} platform/windows MAIN gtest_main LABEL windows
                 EXCLUDE ${left_out_files} LINK_OPTIONS -static)
 
+# The zip that scripts/windows makes beside ruk.exe.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME windows.zip COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/platform/windows/zip_test.py
+                                 ${CMAKE_BINARY_DIR}/ruk-windows.zip)
+set_tests_properties(windows.zip PROPERTIES SKIP_RETURN_CODE 77)
+
 # What the end-to-end test reads of the console before and after a game.
 add_executable(console_state ${CMAKE_SOURCE_DIR}/tests/e2e/console_state.cpp)
 target_link_options(console_state PRIVATE -static)
