@@ -12,6 +12,9 @@
 
 namespace ruk {
 
+// The language of the game's texts.
+enum class Language { Finnish, English };
+
 struct LogoCycle {
   int animFrame = 1;
   int animDirection = 1;
@@ -23,7 +26,7 @@ struct MatchState {
   std::string player2Name;
   int currentPlayer = 1;
   std::string currentName;
-  std::array<int, 15> blocks{};  // cells 1–15 at index 0–14: 33 standing, 0 taken
+  std::array<int, 15> blocks{};  // cells 1–15 at index 0–14: kStanding or kTaken (board.hpp)
 };
 
 // Who plays as player 2.
@@ -87,6 +90,7 @@ struct Game {
   Winners winners;
   std::string winnerName;
   bool highlightNewest = false;
+  Language language = Language::Finnish;
   std::string winnersPath = "ruk.vek";  // opened by its bare name, in the working directory
   Opponent opponent = Opponent::Person;  // who plays as player 2
   std::optional<Take> computerPlan;      // the take the computer is pressing on its turn

@@ -191,6 +191,7 @@ CASES = {
 
 
 if __name__ == "__main__":
-    # The same runner and arguments as ruk_e2e.py's own cases.
+    # ruk_e2e.py's runner and arguments, for these cases.
+    ruk_e2e.CASES.clear()
     ruk_e2e.CASES.update(CASES)
     sys.exit(ruk_e2e.main())

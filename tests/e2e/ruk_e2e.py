@@ -8,6 +8,7 @@ ruk runs inside a shell script in the pane, so the exit status, the terminal mod
 after (stty -g) and the shell prompt that follows can all be checked.
 
     ruk_e2e.py --ruk PATH [--fixture FILE] [--build DIR] CASE
+    ruk_e2e.py --list     the cases, which tests/e2e/CMakeLists.txt runs every one of
 """
 
 import argparse
@@ -26,6 +27,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artefacts  # noqa: E402
+from game_texts import texts  # noqa: E402
 
 ROWS, COLS = 25, 80
 POLL_SECONDS = 0.05
@@ -48,18 +50,8 @@ MENU_TEXTS = {
 }
 # Index of each entry's first letter: a blank's colour says nothing.
 MENU_FIRST_LETTER = {k: 26 + len(t) - len(t.lstrip()) for k, t in MENU_TEXTS.items()}
-FAREWELL_LINES = [
-    "RUK on VeK:n laatutuotantoa!",
-    "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
-    "Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/",
-    "C U Later!",
-    "VeK:n pelejä pitäisi löytyä lähiaikoina myös MBnetistä..",
-    "",
-    "VETTOLA STUDIOS - Suomalaisten tekstipelien ylivoimainen johtaja!",
-    "VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!",
-    "Suosi Suomalaista! Pelaa VeK:n pelejä!!!",
-    "KIVIKONE 4.5 RLZ!!!",
-]
+# Any of them may be drawn.
+FAREWELL_LINES = texts("kFarewellLines")
 IDEA_ROWS = {
     3: " " * 19 + "PELIN IDEA:",
     5: "Peli on kaksinpeli. Pelissä on palikoita seuraavassa järjestyksessä:",
@@ -1612,8 +1604,14 @@ def main():
     ap.add_argument("--source")
     ap.add_argument("--cpack")
     ap.add_argument("--version")
-    ap.add_argument("case", choices=sorted(CASES))
+    ap.add_argument("--list", action="store_true", help="print the cases' names, one a line")
+    ap.add_argument("case", nargs="?", choices=sorted(CASES))
     a = ap.parse_args()
+    if a.list:
+        print("\n".join(CASES))
+        return 0
+    if not a.case:
+        ap.error("name a case, or --list")
     if a.case not in ("install", "manual", "package", "hostile_env"):
         if not shutil.which("tmux"):
             print("tmux is not installed (apt-get install tmux)")
