@@ -35,6 +35,7 @@ const KEY_BYTES = {
 };
 const SETTING_KEYS = 'ruk.keys';      // "shown" or "hidden": the player's choice over the default
 const SETTING_LEGEND = 'ruk.legend';  // "hidden" once the player closed the line of keys
+const SETTING_LANGUAGE = 'ruk.language';  // "fi" or "en": the language of the game's texts
 
 const screenBox = document.getElementById('screen');
 const endBox = document.getElementById('end');
@@ -250,9 +251,16 @@ async function start() {
   await createRuk({
     rukPage: new PageSide(store),
     instantiateWasm,
+    arguments: gameArguments(),
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
   });
+}
+
+// The game's command line: the language chosen in this browser, if one was.
+function gameArguments() {
+  const language = setting(SETTING_LANGUAGE);
+  return language === 'fi' || language === 'en' ? [`--language=${language}`] : [];
 }
 
 function offerNewStart() {
