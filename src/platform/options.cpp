@@ -17,7 +17,7 @@ constexpr int kUsageStatus = 2;
 
 constexpr const char* kUsage =
     "Usage: ruk [-h | --help | --version]\n"
-    "       ruk [--language=fi|en]\n";
+    "       ruk [--computer[=easy]] [--language=fi|en]\n";
 
 constexpr const char* kAbout =
     "\n"
@@ -32,10 +32,12 @@ constexpr const char* kAbout =
     "report take any key.\n"
     "\n"
     "Options:\n"
-    "  --language=en  the game's texts in English\n"
-    "  --language=fi  the game's texts in Finnish (the default, whatever the locale)\n"
-    "  -h, --help     show this help and exit\n"
-    "  --version      show the version and exit\n"
+    "  --computer       play alone: the computer is player 2 and plays to win\n"
+    "  --computer=easy  the same, the computer playing at random\n"
+    "  --language=en    the game's texts in English\n"
+    "  --language=fi    the game's texts in Finnish (the default, whatever the locale)\n"
+    "  -h, --help       show this help and exit\n"
+    "  --version        show the version and exit\n"
     "\n";
 
 std::string winnersText(const WinnersPlace& place) {
@@ -63,7 +65,11 @@ std::string printable(std::string_view text) {
 }
 
 bool takePlayOption(std::string_view arg, PlayOptions& options) {
-  if (arg == "--language=fi") {
+  if (arg == "--computer") {
+    options.opponent = Opponent::Computer;
+  } else if (arg == "--computer=easy") {
+    options.opponent = Opponent::EasyComputer;
+  } else if (arg == "--language=fi") {
     options.language = Language::Finnish;
   } else if (arg == "--language=en") {
     options.language = Language::English;

@@ -32,6 +32,7 @@ int playGame(Terminal& terminal, Clock& clock, const TerminalProfile& profile, c
   console.typedBefore(std::move(typed));
   Game game(console, winnersStore());
   game.winnersPath = winnersPath;
+  game.opponent = options.opponent;
   game.language = options.language;
   return runProgram(game, runScene);
 }

@@ -118,6 +118,8 @@ inline constexpr Text kAskName1 = {"Pelaaja 1, kirjoita nimesi: ", "Player 1, en
 inline constexpr Text kAskName2 = {"Pelaaja 2, kirjoita nimesi:", "Player 2, enter your name:"};
 inline constexpr Text kGoodName1 = {"Se on hyvä nimi!", "That's a good name!"};
 inline constexpr Text kGoodName2 = {"Sekin on hyvä nimi!", "That's a good name too!"};
+// The name the computer types for itself as player 2 (--computer).
+inline constexpr Text kComputerName = {"KONE", "COMPUTER"};
 // Then player 1's name in capitals, then kName1WasEnd.
 inline constexpr Text kName1Was = {"Psst! 1:sen nimi oli ", "Psst! Player 1 is "};
 // A name follows it: the English is at most as long, so a name wraps only where it does in Finnish.
