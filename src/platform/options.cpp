@@ -17,7 +17,7 @@ constexpr int kUsageStatus = 2;
 
 constexpr const char* kUsage =
     "Usage: ruk [-h | --help | --version]\n"
-    "       ruk [--computer[=easy]]\n";
+    "       ruk [--computer[=easy]] [--language=fi|en]\n";
 
 constexpr const char* kAbout =
     "\n"
@@ -34,6 +34,8 @@ constexpr const char* kAbout =
     "Options:\n"
     "  --computer       play alone: the computer is player 2 and plays to win\n"
     "  --computer=easy  the same, the computer playing at random\n"
+    "  --language=en    the game's texts in English\n"
+    "  --language=fi    the game's texts in Finnish (the default, whatever the locale)\n"
     "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n";
@@ -67,6 +69,10 @@ bool takePlayOption(std::string_view arg, PlayOptions& options) {
     options.opponent = Opponent::Computer;
   } else if (arg == "--computer=easy") {
     options.opponent = Opponent::EasyComputer;
+  } else if (arg == "--language=fi") {
+    options.language = Language::Finnish;
+  } else if (arg == "--language=en") {
+    options.language = Language::English;
   } else {
     return false;
   }
