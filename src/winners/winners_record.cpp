@@ -14,12 +14,15 @@ constexpr Duration kLockPatience = std::chrono::seconds(10);
 constexpr Duration kLockRetry = std::chrono::milliseconds(20);
 
 // The wait takes keys, so Ctrl+C ends it at once; a holder that never lets go ends it after a
-// while as a sharing violation.
+// while as a sharing violation. Only a try begun once the patience is over ends it: a try can
+// take long (a browser tab frozen while its question was out, a loaded machine) and answer for
+// the lock as it was when the try began.
 std::unique_ptr<WinnersStore::Lock> waitForLock(const WinnersFile& file) {
   const Duration giveUp = file.watch.now() + kLockPatience;
   for (;;) {
+    const Duration tried = file.watch.now();
     if (std::unique_ptr<WinnersStore::Lock> lock = file.store.tryLock(file.path)) return lock;
-    if (file.watch.now() >= giveUp) throw Failure(winners_report::kPermissionDenied, winners_location::kLock);
+    if (tried >= giveUp) throw Failure(winners_report::kPermissionDenied, winners_location::kLock);
     file.watch.idleUntil(std::min(file.watch.now() + kLockRetry, giveUp));
   }
 }

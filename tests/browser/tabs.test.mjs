@@ -32,6 +32,22 @@ async function until(test, what, ms) {
   }
 }
 
+// The answers of the browser's lock manager that refuse the lock come late, as on a loaded
+// machine: a tab frozen meanwhile is told, after it thaws, what held long before.
+// window.lockTries counts the questions asked.
+const LATE_ANSWER_MS = 1500;
+const lateLockAnswers = (page) => page.evaluateOnNewDocument((lateMs) => {
+  window.lockTries = 0;
+  const request = LockManager.prototype.request;
+  LockManager.prototype.request = function (name, options, callback) {
+    window.lockTries += 1;
+    return request.call(this, name, options, async (lock) => {
+      if (!lock) await new Promise((r) => setTimeout(r, lateMs));
+      return callback(lock);
+    });
+  };
+}, LATE_ANSWER_MS);
+
 // A page of the site without the game that takes the winners' lock and holds it; its
 // window.store.unlock() gives it back.
 async function holdLock(browser, url, beforeLoad = async () => {}) {
@@ -84,7 +100,7 @@ describe('tabs and the winners lock', () => {
     await withBrowser(async (browser) => {
       // Two tabs of one window: the first goes behind when the second opens.
       const sameWindow = (b) => b.newPage();
-      const behind = await openGame(browser, url, async () => {}, sameWindow);
+      const behind = await openGame(browser, url, lateLockAnswers, sameWindow);
       await toMenu(behind);
       await playToVictory(behind, 'Anna', 'Pöllö');
       const front = await openGame(browser, url, async () => {}, sameWindow);
@@ -95,6 +111,8 @@ describe('tabs and the winners lock', () => {
       const holder = await holdLock(browser, url);
       // Its "y" as the page takes a key, since the browser types into the tab in front.
       await behind.evaluate(() => window.ruk.term.input('y', true));
+      // Its patience runs from before it is frozen, and most likely a question is out then.
+      await until(() => behind.evaluate(() => window.lockTries > 0), 'the tab behind asking for the lock', BACKGROUND_MS);
       await press(front, 'y');
       let frozen = null;
       if (browserKind === 'chromium') {
