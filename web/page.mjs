@@ -3,6 +3,7 @@
 
 import { Terminal } from './xterm.mjs';
 import createRuk from './ruk.mjs';
+import { drawOnCanvas } from './cell-renderer.mjs';
 import { openWinnersStore } from './winners-store.mjs';
 
 const COLS = 80;
@@ -317,8 +318,10 @@ document.getElementById('legend-close').addEventListener('click', () => {
 });
 
 window.ruk = {
-  term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null,
+  term, renderer: null, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null,
   build: document.querySelector('meta[name="ruk-build"]').content,
+  // The 25 rows as the text they show, whichever renderer draws them.
+  rows: () => Array.from({ length: ROWS }, (_, y) => term.buffer.active.getLine(y).translateToString(false)),
 };
 
 // Keeps the site's files for playing with no network (sw.js); only where the browser offers it,
@@ -328,7 +331,10 @@ function keepForOffline() {
   navigator.serviceWorker.register('sw.js').catch((e) => console.warn('ruk: no offline copy:', e));
 }
 
+// The page's canvas draws the screen; "?renderer=dom" leaves it to xterm.js's DOM renderer.
+const canvas = new URLSearchParams(location.search).get('renderer') === 'dom' ? { drawing: false } : drawOnCanvas(term);
 term.open(screenBox);
+window.ruk.renderer = canvas.drawing ? 'canvas' : 'dom';
 followCursorForTypedText();
 document.body.classList.toggle('touch', touchDevice);
 legend.hidden = touchDevice || setting(SETTING_LEGEND) === 'hidden';

@@ -17,10 +17,7 @@ export const MENU = {
 
 // The 25 rows of the screen as text.
 export function rows(page) {
-  return page.evaluate(() => {
-    const buffer = window.ruk.term.buffer.active;
-    return Array.from({ length: 25 }, (_, y) => buffer.getLine(y).translateToString(false));
-  });
+  return page.evaluate(() => window.ruk.rows());
 }
 
 // Cells of row `row` from `col` on, `count` of them: glyph, colours (24-bit, or -1 where the
