@@ -15,6 +15,8 @@ const CURSOR_BLINK_MS = 500;
 const MARK_SELECTED = 1;
 const CURSOR_MARKS = { block: 2, underline: 4, bar: 8, outline: 16 };
 const UNKNOWN = null;  // a cell whose drawing is not known: it is drawn at the next frame
+// Glyphs kept drawn in their colours: more than the screens show at once, and a few MB at most.
+const MAX_SPRITES = 512;
 
 // Draws `term` on a canvas from the moment it opens (call it before `term.open`). Where this
 // xterm.js has no such seam, xterm.js draws as it does by itself; `drawing` tells which it is.
@@ -94,9 +96,14 @@ class CellRenderer {
     this.blinkTimer = null;
     this.lastCursor = -1;  // the cell the cursor was drawn in
     this.cell = term.buffer.active.getNullCell();  // reused for every cell read
+    this.sprites = new Map();
 
     this.canvas = document.createElement('canvas');
     this.canvas.setAttribute('aria-hidden', 'true');
+    // At a fractional pixel ratio a size in CSS pixels is a hair off the canvas's device pixels,
+    // and the browser scales it: sampled to the nearest pixel, every cell keeps its exact
+    // colours, where smoothing would blur each edge.
+    this.canvas.style.imageRendering = 'pixelated';
     core.screenElement.prepend(this.canvas);
     this.surface = this.canvas.transferControlToOffscreen?.() ?? this.canvas;
     // Opaque: every pixel is drawn, and the browser need not blend the canvas with what lies under it.
@@ -270,14 +277,15 @@ class CellRenderer {
   }
 
   // The font at the device's pixels, and where CSS would put the baseline in a cell: half the
-  // spare height above the glyphs. A canvas whose size changed has lost its font.
+  // spare height above the glyphs. Glyphs drawn before are drawn again.
   useFont() {
     const { ctx } = this;
-    ctx.font = `${this.options.fontWeight} ${this.options.fontSize * this.browser.dpr}px ${this.options.fontFamily}`;
-    ctx.textBaseline = 'alphabetic';
+    this.font = `${this.options.fontWeight} ${this.options.fontSize * this.browser.dpr}px ${this.options.fontFamily}`;
+    ctx.font = this.font;
     const metrics = ctx.measureText('W');
     const extent = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
     this.baseline = Math.round((this.dimensions.device.cell.height - extent) / 2 + metrics.fontBoundingBoxAscent);
+    this.sprites.clear();
   }
 
   renderRow(y, cursor) {
@@ -321,30 +329,50 @@ class CellRenderer {
       bg = rgbOf(colors.cursor);
       fg = rgbOf(colors.cursorAccent);
     }
-    ctx.fillStyle = css(bg);
-    ctx.fillRect(left, top, w, h);
-    if (width === 0) return;  // the second half of a wide glyph, drawn by the first
-    const block = BLOCKS.get(glyph);
-    ctx.fillStyle = css(fg);
-    if (block) {
-      const xs = [left, left + Math.round(w / 2), left + w];
-      const ys = [top, top + Math.round(h / 2), top + h];
-      ctx.fillRect(xs[block[0]], ys[block[1]], xs[block[2]] - xs[block[0]], ys[block[3]] - ys[block[1]]);
-    } else if (glyph !== ' ') {
-      // Within its cells: a glyph's overhang would stay behind when only its neighbour changes.
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(left, top, w * width, h);
-      ctx.clip();
-      ctx.fillText(glyph, left, top + this.baseline);
-      ctx.restore();
+    if (glyph === ' ' || width === 0) {  // width 0: the second half of a wide glyph, drawn by the first
+      ctx.fillStyle = css(bg);
+      ctx.fillRect(left, top, w, h);
+    } else {
+      ctx.drawImage(this.sprite(glyph, fg, bg, width), left, top);
     }
     this.drawCursor(marks, left, top, w, h, colors);
+  }
+
+  // A glyph in its colours, drawn once into cells of its own and copied from there: a copy costs
+  // a fraction of drawing the text. Within its cells, so that no glyph's overhang stays behind
+  // when only its neighbour changes.
+  sprite(glyph, fg, bg, width) {
+    const key = `${fg} ${bg} ${glyph}`;
+    let sprite = this.sprites.get(key);
+    if (sprite) return sprite;
+    if (this.sprites.size >= MAX_SPRITES) this.sprites.clear();
+    const w = this.dimensions.device.cell.width * width;
+    const h = this.dimensions.device.cell.height;
+    sprite = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
+      : Object.assign(document.createElement('canvas'), { width: w, height: h });
+    const ctx = sprite.getContext('2d', { alpha: false });
+    ctx.fillStyle = css(bg);
+    ctx.fillRect(0, 0, w, h);
+    ctx.fillStyle = css(fg);
+    const block = BLOCKS.get(glyph);
+    if (block) {
+      const xs = [0, Math.round(w / 2), w];
+      const ys = [0, Math.round(h / 2), h];
+      ctx.fillRect(xs[block[0]], ys[block[1]], xs[block[2]] - xs[block[0]], ys[block[3]] - ys[block[1]]);
+    } else {
+      ctx.font = this.font;
+      ctx.fillText(glyph, 0, this.baseline);
+    }
+    // A bitmap copies faster than the canvas it was drawn on.
+    if (sprite.transferToImageBitmap) sprite = sprite.transferToImageBitmap();
+    this.sprites.set(key, sprite);
+    return sprite;
   }
 
   // The cursor as xterm.js's DOM renderer draws it: a line of one CSS pixel under the cell, a
   // bar of the cursor's width, or an outline of one CSS pixel while the screen has no focus.
   drawCursor(marks, left, top, w, h, colors) {
+    if (!(marks & (CURSOR_MARKS.underline | CURSOR_MARKS.bar | CURSOR_MARKS.outline))) return;
     const { ctx } = this;
     const px = Math.max(1, Math.round(this.browser.dpr));
     ctx.fillStyle = css(rgbOf(colors.cursor));
