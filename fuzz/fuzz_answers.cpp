@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.hpp"
-#include "console/terminal_query.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/terminal_query.hpp"
 
 namespace {
 
 using ruk::AnswerReader;
 using ruk::Key;
 
-// Answers as real terminals sent them (tests/console/terminal_answers.tsv), one by one.
+// Answers as real terminals sent them (tests/terminal/terminal_answers.tsv), one by one.
 constexpr std::string_view kAnswers[] = {
     "\x1bP>|XTerm(379)\x1b\\", "\x1b[>41;379;0c", "\x1bP1$r2 q\x1b\\", "\x1b[>85;95;0c",
     "\x1bP>|kitty(0.26.5)\x1b\\", "\x1b[>1;4000;26c", "\x1bP0+r524742\x1b\\", "\x1bP0+r5463\x1b\\",

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cursor_style.hpp"
-#include "console/key_decoder.hpp"
-#include "console/terminal_profile.hpp"
-#include "console/terminfo.hpp"
+#include "terminal/cursor_style.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/terminal_profile.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.hpp"
-#include "records/winners_file.hpp"
+#include "base/failure.hpp"
+#include "winners/winners_file.hpp"
 
 namespace {
 

@@ -54,7 +54,7 @@ const term = new Terminal({
 // Keys the browser would act on itself (F5, F1, Esc, Ctrl+End, Tab) are the game's while it has
 // the focus: xterm.js cancels the browser's default for every key it turns into input.
 
-// What the game's module calls (src/web/web_terminal.cpp, src/web/web_winners.cpp).
+// What the game's module calls (src/platform/web/web_terminal.cpp, web_winners.cpp).
 class PageSide {
   constructor(store) {
     this.store = store;

@@ -2,7 +2,7 @@
 """Records what each terminal emulator answers to the game's question at start.
 
     record_answers.py [--out FILE] [TERMINAL...]   (default: every emulator, then tmux and screen
-                                                   inside xterm; tests/console/terminal_answers.tsv)
+                                                   inside xterm; tests/terminal/terminal_answers.tsv)
 
 Each emulator runs answerrec.py alone on an Xvfb display, which writes the query and records the
 bytes that come back; tmux and screen run it inside xterm, so they answer as the inner terminal.
@@ -66,7 +66,7 @@ def inner_version(name):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--out", default=os.path.join(HERE, "..", "console", "terminal_answers.tsv"))
+    ap.add_argument("--out", default=os.path.join(HERE, "..", "terminal", "terminal_answers.tsv"))
     ap.add_argument("terminals", nargs="*", default=[e.name for e in x11.EMULATORS] + list(INNER))
     a = ap.parse_args()
     lines = ["# What each terminal answers to the game's question at start, recorded by",

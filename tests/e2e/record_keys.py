@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Records what each terminal emulator sends for each key the game uses, in its default mode.
 
-    record_keys.py [--out FILE] [EMULATOR...]      (default: every emulator, tests/console/emulator_keys.tsv)
+    record_keys.py [--out FILE] [EMULATOR...]      (default: every emulator, tests/terminal/emulator_keys.tsv)
 
 Each emulator runs keyrec.py alone on an Xvfb display; xdotool presses every key, each followed by
 Ctrl+A as a marker (0x01, which no key of the table sends and no escape sequence holds), so the
@@ -119,7 +119,7 @@ def resync(run, rec, what):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--out", default=os.path.join(HERE, "..", "console", "emulator_keys.tsv"))
+    ap.add_argument("--out", default=os.path.join(HERE, "..", "terminal", "emulator_keys.tsv"))
     ap.add_argument("emulators", nargs="*", default=[e.name for e in x11.EMULATORS])
     a = ap.parse_args()
     lines = ["# What each terminal emulator sends for each key the game uses, in its default mode",

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace ruk::test {
 

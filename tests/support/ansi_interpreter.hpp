@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/renderer.hpp"
-#include "console/screen.hpp"
-#include "console/screen_placement.hpp"
+#include "render/renderer.hpp"
+#include "render/screen_placement.hpp"
+#include "screen/screen.hpp"
 
 namespace ruk::test {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace ruk::test {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/clock.hpp"
-#include "console/terminal.hpp"
+#include "base/clock.hpp"
+#include "terminal/terminal.hpp"
 
 namespace ruk::test {
 

@@ -1,12 +1,13 @@
 #include "support/harness.hpp"
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
+#include "scenes/scenes.hpp"
 
 namespace ruk::test {
 
 int Harness::run(Scene first) {
   try {
-    return runProgram(console, game, first);
+    return runProgram(game, runScene, first);
   } catch (const ScriptEnded&) {
     return -1;
   }

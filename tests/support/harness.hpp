@@ -4,8 +4,9 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "game.hpp"
-#include "scene_loop.hpp"
+#include "game/game.hpp"
+#include "game/scene_loop.hpp"
+#include "platform/platform.hpp"
 #include "support/fake_terminal.hpp"
 #include "support/profiles.hpp"
 
@@ -17,7 +18,7 @@ struct Harness {
   VirtualClock clock;
   FakeTerminal term{clock};
   Console console;
-  Game game{console};
+  Game game{console, winnersStore()};
 
   // Runs the real scene loop from `first` until the script ends; returns the scene loop's
   // exit status, or -1 when the run ended because the script was used up.

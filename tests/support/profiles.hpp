@@ -1,7 +1,7 @@
 #pragma once
 // Terminals described as the detection at start describes them, for tests and the benchmark.
 
-#include "console/terminal_profile.hpp"
+#include "terminal/terminal_profile.hpp"
 
 namespace ruk::test {
 

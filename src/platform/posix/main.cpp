@@ -1,0 +1,25 @@
+// The game in a terminal on a POSIX system.
+
+#include <string>
+
+#include "platform/options.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/posix_terminal.hpp"
+#include "platform/posix/terminfo_file.hpp"
+#include "platform/program.hpp"
+#include "terminal/terminal_query.hpp"
+
+int main(int argc, char** argv) {
+  return ruk::runGuarded(
+      [&] {
+        ruk::WinnersPlace place;
+        if (auto status = ruk::startUp(argc, argv, place, ruk::PosixTerminal::unusableReason)) return *status;
+        const ruk::Environment env = ruk::processEnvironment();
+        ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
+        ruk::PosixTerminal terminal;
+        ruk::SystemClock clock;
+        std::string typed = ruk::askTerminal(terminal, clock, env, profile);
+        return ruk::playGame(terminal, clock, profile, place.path, std::move(typed));
+      },
+      ruk::PosixTerminal::restoreNow, ruk::PosixTerminal::endBySignal);
+}

@@ -1,0 +1,16 @@
+// The time of day in the browser: its own local time.
+
+#include <emscripten.h>
+
+#include "platform/platform.hpp"
+
+namespace ruk {
+
+double SystemClock::secondsSinceMidnight() {
+  return EM_ASM_DOUBLE({
+    const d = new Date();
+    return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
+  });
+}
+
+}  // namespace ruk

@@ -1,0 +1,15 @@
+// The time of day on Windows.
+
+#include <windows.h>
+
+#include "platform/platform.hpp"
+
+namespace ruk {
+
+double SystemClock::secondsSinceMidnight() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  return local.wHour * 3600.0 + local.wMinute * 60.0 + local.wSecond + local.wMilliseconds / 1000.0;
+}
+
+}  // namespace ruk

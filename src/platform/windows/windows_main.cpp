@@ -1,0 +1,18 @@
+// The game in a Windows console.
+
+#include "platform/options.hpp"
+#include "platform/platform.hpp"
+#include "platform/program.hpp"
+#include "platform/windows/windows_console.hpp"
+
+int main(int argc, char** argv) {
+  return ruk::runGuarded(
+      [&] {
+        ruk::WinnersPlace place;
+        if (auto status = ruk::startUp(argc, argv, place, ruk::WindowsConsole::unusableReason)) return *status;
+        ruk::WindowsConsole terminal;
+        ruk::SystemClock clock;
+        return ruk::playGame(terminal, clock, terminal.profile(), place.path);
+      },
+      ruk::WindowsConsole::restoreNow);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Turns the screen model into terminal bytes: only the cells whose look changed.
+//
+// How a frame is planned:
+//  1. A clear of the screen goes out as one erase, in the background most blanks want.
+//  2. Only rows the screen changed (or whose blinking cells the phase turned) are looked at;
+//     their changed cells are those whose look differs from what the terminal shows.
+//  3. Each changed row is drawn in one sweep from left to right, the cheapest of all such sweeps
+//     from the state the rows before it left (row_sweep.hpp): moves from the move planner, pen
+//     changes from the pen planner, runs of blanks as erases.
+//  4. The rows go in the cheapest of a few orders: down the screen, grouped by colour the pen's
+//     first, each time the row whose sweep costs least, and what those sweeps join up into.
+//     The pen and the cursor a frame leaves are where the next frame's plan starts.
+//  5. A frame planned before from the same state (an animation come round again) goes out as it
+//     did then (frame_memo.hpp).
+//  6. Every byte goes through one encoder (sequence_encoder.hpp), which also prices each choice
+//     on a copy that only counts, so a plan's price is what it sends.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/cell_look.hpp"
+#include "render/frame_memo.hpp"
+#include "render/row_sweep.hpp"
+#include "render/screen_placement.hpp"
+#include "render/sequence_encoder.hpp"
+#include "screen/screen.hpp"
+#include "terminal/cursor_style.hpp"
+#include "terminal/terminal_profile.hpp"
+#include "terminal/vga_colors.hpp"
+
+namespace ruk {
+
+struct FramePlan;
+class SweepCache;
+
+struct CursorState {
+  int row = 1;  // 1–25
+  int col = 1;  // 1–80 (the model's column 81 shows at 80)
+  bool visible = false;
+  // A VGA-like underline cursor in this VGA colour (0–15) where the terminal can draw one;
+  // -1 for the terminal's own cursor.
+  int underlineColor = -1;
+  bool operator==(const CursorState&) const = default;
+};
+
+class Renderer {
+ public:
+  explicit Renderer(const TerminalProfile& profile);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;  // its encoder points at its profile
+  Renderer& operator=(const Renderer&) = delete;
+
+  // The bytes that bring the terminal from what it shows to `screen` and `cursor`, blinking
+  // cells drawn as `phase` says. Empty when nothing changed.
+  std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
+  // Forget what the terminal shows (resize, resume, start): the next present redraws all.
+  void invalidate();
+  // The terminal has the cursor hidden now (it hid it itself): no frame need hide it again.
+  void noteCursorHidden() { cursorShown_ = Visibility::Hidden; }
+  // Where the screen stands in the window. A new place redraws everything, the black around
+  // the screen included.
+  void setPlacement(const ScreenPlacement& placement);
+  // True when some cell's blinking can be seen: the console then keeps the blink clock running.
+  // Looks only at rows that changed since it last looked.
+  bool showsBlink(const Screen& screen);
+  // What the cursor looks like, and what a way out must put back of it.
+  const CursorStyler& cursorStyle() const { return cursorStyle_; }
+
+ private:
+  enum class Visibility { Unknown, Shown, Hidden };
+  struct RowChanges;
+
+  std::vector<std::size_t> byColour(const std::vector<RowChange>& rows) const;
+  // Plans that reach `bound` bytes are given up (their price INT_MAX).
+  FramePlan planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
+                        SweepCache& cache, int bound) const;
+  FramePlan planGreedily(const std::vector<RowChange>& rows, SweepCache& cache, int bound) const;
+
+  // Which rows to look at, and what each of them must come to show.
+  void collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes);
+  void eraseScreen(const RowChanges& changes);
+  void eraseInWindow(const RowChanges& changes);
+  // The background an erase leaves: the one most blanks want where the terminal erases in the
+  // pen's background, else -1 for its own.
+  int eraseBackground(const RowChanges& changes) const;
+  void fillShown(int bg);
+  void drawRows(RowChanges& changes);
+  void planAndSend(const std::vector<RowChange>& pending);
+  void placeCursor(const CursorState& cursor);
+  int tailIndex(const RowChanges& changes) const;
+
+  TerminalProfile profile_;
+  ScreenPlacement placement_{};
+  Encoder terminal_;  // what the terminal holds: its pen and the cursor's place
+  std::array<CellLook, kRows * kCols> shown_{};
+  bool valid_ = false;
+  std::uint32_t clearsSeen_ = 0;
+  std::array<std::uint64_t, kRows> rowsSeen_{};  // the screen's row versions the terminal shows
+  BlinkPhase phaseShown_ = BlinkPhase::Shown;
+  std::bitset<kRows> rowsBlinking_;  // rows with blinking cells, as last looked at
+  std::array<std::uint64_t, kRows> blinkRowsSeen_{};
+  std::bitset<kRows> blinkRows_;  // the same for showsBlink, which looks on its own
+  Visibility cursorShown_ = Visibility::Unknown;
+  CursorStyler cursorStyle_;
+  FrameMemo memo_;
+  std::unique_ptr<RowChanges> changes_;
+};
+
+}  // namespace ruk
