@@ -46,6 +46,24 @@ function holdOutput(page) {
   });
 }
 
+// A screenshot, and in the page at window.shot: its pixels (`rgbAt(x, y)`), its device pixels a
+// CSS pixel, and the canvas's box in CSS pixels.
+async function takeShot(page) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  await page.evaluate(async (png) => {
+    const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))]));
+    const image = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    image.drawImage(bitmap, 0, 0);
+    const pixels = image.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const rgbAt = (x, y) => {
+      const i = (y * bitmap.width + x) * 4;
+      return [pixels[i], pixels[i + 1], pixels[i + 2]];
+    };
+    window.shot = { rgbAt, scale: bitmap.width / innerWidth, grid: document.querySelector('#screen canvas').getBoundingClientRect() };
+  }, png);
+  return png;
+}
+
 // What differs between the screenshot and the buffer: a line for each cell that shows other
 // than it holds, and the grid's cell size in device pixels. Colours are exact where a cell
 // shows only its colours (blocks, blanks); a glyph's pixels lie between its background and its
@@ -54,24 +72,16 @@ function holdOutput(page) {
 // throughout: no gap. A grid between device pixels is drawn from the one nearest, either way:
 // both are tried. At a fractional pixel ratio the browser may drop or repeat one line of the
 // canvas's pixels, so `margin` pixels along each cell's edges and halves are left out there.
-function differences(page, shot, margin) {
-  return page.evaluate(async (png, margin) => {
-    const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))]));
-    const image = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
-    image.drawImage(bitmap, 0, 0);
-    const pixels = image.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const scale = bitmap.width / innerWidth;
-    const grid = document.querySelector('#screen canvas').getBoundingClientRect();
+// With `cursorShows`, the foot of the cursor's cell is left to the cursor's own check.
+function differences(page, margin, cursorShows) {
+  return page.evaluate((margin, cursorShows) => {
+    const { rgbAt, scale, grid } = window.shot;
     const cellW = (grid.width * scale) / 80;
     const cellH = (grid.height * scale) / 25;
     const [w, h] = [Math.round(cellW), Math.round(cellH)];
     if (Math.abs(cellW - w) > 0.01 || Math.abs(cellH - h) > 0.01) {
       return { cell: [cellW, cellH], found: [`cells of ${cellW}×${cellH} device pixels, not whole pixels`] };
     }
-    const rgbAt = (x, y) => {
-      const i = (y * bitmap.width + x) * 4;
-      return [pixels[i], pixels[i + 1], pixels[i + 2]];
-    };
     const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
     const hex = (c) => `#${c.map((v) => v.toString(16).padStart(2, '0')).join('')}`;
     // How far a pixel lies from the nearest blend of two colours, per channel at most.
@@ -97,12 +107,11 @@ function differences(page, shot, margin) {
     // may go either way).
     const near = (at, size) => Math.min(at, size - 1 - at, Math.abs(2 * at + 1 - size) >> 1) < Math.max(margin, 0) ||
       (size % 2 === 1 && 2 * at + 1 === size);
-    const cursor = window.skipCursor ? buffer.cursorY * 80 + buffer.cursorX : -1;
+    const cursor = cursorShows ? buffer.cursorY * 80 + buffer.cursorX : -1;
 
     const cellDiffers = (left, top, x, y) => {
       const { ch, fg, bg } = cells[y][x];
       const block = BLOCKS[ch];
-      // Under the cursor's cell its foot is left to the cursor's own check.
       const rows = y * 80 + x === cursor ? h - Math.max(1, Math.round(scale)) : h;
       let reached = Boolean(block) || same(fg, bg);
       for (let py = 0; py < rows; py++) {
@@ -150,17 +159,17 @@ function differences(page, shot, margin) {
       }
     }
     return { cell: [w, h], found: best };
-  }, shot, margin);
+  }, margin, cursorShows);
 }
 
 // Waits, within a bound, until the screen shows what the buffer holds; a screen that does not
 // is left in build-logs/ with what differs.
-async function showsBuffer(page, what) {
+async function showsBuffer(page, what, cursorShows = false) {
   const deadline = Date.now() + WAIT_MS;
   for (;;) {
-    const shot = await page.screenshot({ encoding: 'base64' });
+    const shot = await takeShot(page);
     const whole = await page.evaluate(() => Number.isInteger(devicePixelRatio));
-    const result = await differences(page, shot, whole ? 0 : 1);
+    const result = await differences(page, whole ? 0 : 1, cursorShows);
     if (!result.found.length) return result;
     if (Date.now() > deadline) {
       mkdirSync(logs, { recursive: true });
@@ -217,26 +226,20 @@ describe(`the page's canvas in ${browserName}`, () => {
       await page.keyboard.type('Anna');
       await waitText(page, 5, 39, 'Anna');
       await holdOutput(page);
-      await page.evaluate(() => { window.skipCursor = true; });
-      await showsBuffer(page, 'the name being typed');
+      await showsBuffer(page, 'the name being typed', true);
       // The cell behind the name: a blank with a line at its foot in one colour, not the
       // background's.
-      const shot = await page.screenshot({ encoding: 'base64' });
-      const foot = await page.evaluate(async (png) => {
-        const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))]));
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const ctx = canvas.getContext('2d');
-        ctx.drawImage(bitmap, 0, 0);
-        const scale = bitmap.width / innerWidth;
-        const grid = document.querySelector('#screen canvas').getBoundingClientRect();
+      await takeShot(page);
+      const foot = await page.evaluate(() => {
+        const { rgbAt, scale, grid } = window.shot;
         const w = (grid.width * scale) / 80;
         const h = (grid.height * scale) / 25;
         const { cursorX, cursorY } = window.ruk.term.buffer.active;
         const x0 = Math.round(grid.left * scale) + cursorX * w;
         const y0 = Math.round(grid.top * scale) + cursorY * h;
-        const row = (py) => [...new Set(Array.from({ length: w }, (_, px) => ctx.getImageData(x0 + px, y0 + py, 1, 1).data.slice(0, 3).join()))];
+        const row = (py) => [...new Set(Array.from({ length: w }, (_, px) => rgbAt(x0 + px, y0 + py).join()))];
         return { at: [cursorY + 1, cursorX + 1], last: row(h - 1), above: row(h - Math.max(1, Math.round(scale)) - 1) };
-      }, shot);
+      });
       assert.deepEqual(foot.at, [5, 43]);
       assert.equal(foot.last.length, 1, `the cursor's line is not one colour: ${foot.last}`);
       assert.notEqual(foot.last[0], '0,0,0', 'no cursor under the cell behind the name');
