@@ -165,10 +165,10 @@ export async function choose(page, entry, from = 1, input = keyboard(page)) {
 
 const STATUS = 'RUK - Vettola Studios productions 1998 - VUOROSSA : ';
 
-// From the menu through setup and a whole match to the victory question: `second` wins.
-// `onTake(row)` runs while each take dialog waits for its answer.
-export async function playToVictory(page, first, second, onTake = async () => {}, input = keyboard(page)) {
-  await choose(page, 1, 1, input);
+// From the menu (its highlight at `from`) through setup and a whole match to the victory
+// question: `second` wins. `onTake(row)` runs while each take dialog waits for its answer.
+export async function playToVictory(page, first, second, onTake = async () => {}, input = keyboard(page), from = 1) {
+  await choose(page, 1, from, input);
   await waitText(page, 11, 28, 'Tervetuloa RUK-pelin pariin!', SCENE_MS);
   await input.press('x');
   for (const [player, name, remark] of [[1, first, 'Se on hyvä nimi!'], [2, second, 'Sekin on hyvä nimi!']]) {

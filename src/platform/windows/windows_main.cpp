@@ -9,10 +9,11 @@ int main(int argc, char** argv) {
   return ruk::runGuarded(
       [&] {
         ruk::WinnersPlace place;
-        if (auto status = ruk::startUp(argc, argv, place, ruk::WindowsConsole::unusableReason)) return *status;
+        ruk::PlayOptions options;
+        if (auto status = ruk::startUp(argc, argv, place, options, ruk::WindowsConsole::unusableReason)) return *status;
         ruk::WindowsConsole terminal;
         ruk::SystemClock clock;
-        return ruk::playGame(terminal, clock, terminal.profile(), place.path);
+        return ruk::playGame(terminal, clock, terminal.profile(), place.path, options);
       },
       ruk::WindowsConsole::restoreNow);
 }
