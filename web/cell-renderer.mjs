@@ -20,14 +20,19 @@ const MAX_SPRITES = 512;
 
 // Draws `term` on a canvas from the moment it opens (call it before `term.open`). Where this
 // xterm.js has no such seam, xterm.js draws as it does by itself; `drawing` tells which it is.
+// `stretchRows(factor)` draws the rows that much taller, their glyphs stretched: the page asks
+// this of the canvas rather than scaling it with a transform, which would have the browser scale
+// its pixels at every frame.
 export function drawOnCanvas(term) {
-  const state = { drawing: false };
+  let renderer = null;
+  const state = { drawing: false, stretchRows: (factor) => renderer?.stretchRows(factor) };
   const core = term._core;
   if (typeof core?.onWillOpen !== 'function') return unseamed(state);
   core.onWillOpen(() => {
     if (typeof core._renderService?.setRenderer !== 'function') return unseamed(state);
     const renderService = core._renderService;
-    renderService.setRenderer(new CellRenderer(term, core));
+    renderer = new CellRenderer(term, core);
+    renderService.setRenderer(renderer);
     renderService._renderDebouncer = new AfterParse((start, end) => renderService._renderRows(start, end), renderService._renderDebouncer);
     state.drawing = true;
   });
@@ -95,6 +100,7 @@ class CellRenderer {
     this.cursorShown = true;  // the blink's phase
     this.blinkTimer = null;
     this.lastCursor = -1;  // the cell the cursor was drawn in
+    this.rowStretch = 1;
     this.cell = term.buffer.active.getNullCell();  // reused for every cell read
     this.sprites = new Map();
 
@@ -150,27 +156,40 @@ class CellRenderer {
   handleCharSizeChanged() { this.updateDimensions(); }
   handleDevicePixelRatioChange() { this.updateDimensions(); }
 
-  // Cells of whole device pixels: every cell edge, and so every block's, falls on a pixel's.
-  // The screen's box takes its size at once (the page fits the font size by measuring it); the
-  // canvas's pixels follow at the next frame.
+  // Cells on whole device pixels: every cell's edges, and so every block's, fall between pixels.
+  // Columns are as wide as the font's advance and rows as high as the font, stretched as the
+  // page asks: fractions of a pixel, so a cell is a pixel wider or taller than the next where
+  // the rounding falls. The screen's box takes its size at once (the page fits the font size by
+  // measuring it); the canvas's pixels follow at the next frame.
   updateDimensions() {
     const dpr = this.browser.dpr;
     const { device, css } = this.dimensions;
-    device.char.width = Math.max(1, Math.round(this.chars.width * dpr));
+    device.char.width = this.chars.width * dpr;
     device.char.height = Math.max(1, Math.ceil(this.chars.height * dpr));
     device.cell.width = device.char.width + Math.round(this.options.letterSpacing);
-    device.cell.height = Math.max(1, Math.floor(device.char.height * this.options.lineHeight));
-    device.canvas.width = device.cell.width * this.cols;
-    device.canvas.height = device.cell.height * this.rows;
-    css.cell.width = device.cell.width / dpr;
-    css.cell.height = device.cell.height / dpr;
+    this.fontRowHeight = Math.max(1, Math.floor(device.char.height * this.options.lineHeight));
+    device.canvas.width = Math.max(this.cols, Math.round(device.cell.width * this.cols));
+    device.canvas.height = Math.max(this.rows, Math.round(this.fontRowHeight * this.rowStretch * this.rows));
+    device.cell.height = device.canvas.height / this.rows;
     css.canvas.width = device.canvas.width / dpr;
     css.canvas.height = device.canvas.height / dpr;
+    css.cell.width = css.canvas.width / this.cols;
+    css.cell.height = css.canvas.height / this.rows;
+    const edges = (cells, pixels) => Array.from({ length: cells + 1 }, (_, i) => Math.round((i * pixels) / cells));
+    this.columns = edges(this.cols, device.canvas.width);
+    this.lines = edges(this.rows, device.canvas.height);
     for (const element of [this.core.screenElement, this.canvas]) {
       element.style.width = `${css.canvas.width}px`;
       element.style.height = `${css.canvas.height}px`;
     }
     this.forget(false);
+  }
+
+  stretchRows(factor) {
+    if (factor === this.rowStretch) return;
+    this.rowStretch = factor;
+    this.updateDimensions();
+    this.forget(true);
   }
 
   // Every cell unknown; `redraw` asks for a frame that draws them all.
@@ -276,7 +295,7 @@ class CellRenderer {
     if (cursor) this.followCursor();
   }
 
-  // The font at the device's pixels, and where CSS would put the baseline in a cell: half the
+  // The font at the device's pixels, and where CSS would put the baseline in a row: half the
   // spare height above the glyphs. Glyphs drawn before are drawn again.
   useFont() {
     const { ctx } = this;
@@ -284,7 +303,7 @@ class CellRenderer {
     ctx.font = this.font;
     const metrics = ctx.measureText('W');
     const extent = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
-    this.baseline = Math.round((this.dimensions.device.cell.height - extent) / 2 + metrics.fontBoundingBoxAscent);
+    this.baseline = (this.fontRowHeight - extent) / 2 + metrics.fontBoundingBoxAscent;
     this.sprites.clear();
   }
 
@@ -320,10 +339,10 @@ class CellRenderer {
 
   drawCell(x, y, width, glyph, fg, bg, marks) {
     const { ctx } = this;
-    const w = this.dimensions.device.cell.width;
-    const h = this.dimensions.device.cell.height;
-    const left = x * w;
-    const top = y * h;
+    const left = this.columns[x];
+    const w = this.columns[Math.min(x + Math.max(width, 1), this.cols)] - left;
+    const top = this.lines[y];
+    const h = this.lines[y + 1] - top;
     const colors = this.theme.colors;
     if (marks & CURSOR_MARKS.block) {
       bg = rgbOf(colors.cursor);
@@ -333,7 +352,7 @@ class CellRenderer {
       ctx.fillStyle = css(bg);
       ctx.fillRect(left, top, w, h);
     } else {
-      ctx.drawImage(this.sprite(glyph, fg, bg, width), left, top);
+      ctx.drawImage(this.sprite(glyph, fg, bg, w, h), left, top);
     }
     this.drawCursor(marks, left, top, w, h, colors);
   }
@@ -341,13 +360,11 @@ class CellRenderer {
   // A glyph in its colours, drawn once into cells of its own and copied from there: a copy costs
   // a fraction of drawing the text. Within its cells, so that no glyph's overhang stays behind
   // when only its neighbour changes.
-  sprite(glyph, fg, bg, width) {
-    const key = `${fg} ${bg} ${glyph}`;
+  sprite(glyph, fg, bg, w, h) {
+    const key = `${w} ${h} ${fg} ${bg} ${glyph}`;
     let sprite = this.sprites.get(key);
     if (sprite) return sprite;
     if (this.sprites.size >= MAX_SPRITES) this.sprites.clear();
-    const w = this.dimensions.device.cell.width * width;
-    const h = this.dimensions.device.cell.height;
     sprite = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
       : Object.assign(document.createElement('canvas'), { width: w, height: h });
     const ctx = sprite.getContext('2d', { alpha: false });
@@ -361,6 +378,7 @@ class CellRenderer {
       ctx.fillRect(xs[block[0]], ys[block[1]], xs[block[2]] - xs[block[0]], ys[block[3]] - ys[block[1]]);
     } else {
       ctx.font = this.font;
+      ctx.scale(1, h / this.fontRowHeight);
       ctx.fillText(glyph, 0, this.baseline);
     }
     // A bitmap copies faster than the canvas it was drawn on.
@@ -374,7 +392,7 @@ class CellRenderer {
   drawCursor(marks, left, top, w, h, colors) {
     if (!(marks & (CURSOR_MARKS.underline | CURSOR_MARKS.bar | CURSOR_MARKS.outline))) return;
     const { ctx } = this;
-    const px = Math.max(1, Math.round(this.browser.dpr));
+    const px = Math.max(1, Math.round((this.browser.dpr * h) / this.fontRowHeight));
     ctx.fillStyle = css(rgbOf(colors.cursor));
     if (marks & CURSOR_MARKS.underline) ctx.fillRect(left, top + h - px, w, px);
     if (marks & CURSOR_MARKS.bar) ctx.fillRect(left, top, Math.min(w, px * this.options.cursorWidth), h);

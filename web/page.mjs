@@ -197,6 +197,7 @@ const naturalGrid = () => {
 // The largest font whose grid fits `box`; cells come in whole pixels, so it is searched for, in
 // quarter pixels, by measuring. Then the rows are drawn taller where the box is taller.
 function fitGrid(box) {
+  canvas.stretchRows(1);  // measured at the font's own height
   const fits = (size) => {
     term.options.fontSize = size;
     const grid = naturalGrid();
@@ -211,7 +212,8 @@ function fitGrid(box) {
   term.options.fontSize = lo;
   const grid = naturalGrid();
   const stretch = Math.max(1, Math.min(box.height / grid.height, maxStretch()));
-  screenBox.style.transform = stretch > 1 ? `scaleY(${stretch})` : '';
+  if (canvas.drawing) canvas.stretchRows(stretch);  // a transform would have it scaled at every frame
+  else screenBox.style.transform = stretch > 1 ? `scaleY(${stretch})` : '';
 }
 
 // The font's own shape of the whole grid, width over height, measured at a large size.
@@ -534,7 +536,8 @@ function keepForOffline() {
 }
 
 // The page's canvas draws the screen; "?renderer=dom" leaves it to xterm.js's DOM renderer.
-const canvas = new URLSearchParams(location.search).get('renderer') === 'dom' ? { drawing: false } : drawOnCanvas(term);
+const canvas = new URLSearchParams(location.search).get('renderer') === 'dom'
+  ? { drawing: false, stretchRows: () => {} } : drawOnCanvas(term);
 term.open(screenBox);
 window.ruk.renderer = canvas.drawing ? 'canvas' : 'dom';
 followCursorForTypedText();

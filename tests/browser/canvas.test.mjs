@@ -47,7 +47,7 @@ function holdOutput(page) {
 }
 
 // A screenshot, and in the page at window.shot: its pixels (`rgbAt(x, y)`), its device pixels a
-// CSS pixel, and the canvas's box in CSS pixels.
+// CSS pixel, the canvas's box in CSS pixels, and how much the page stretches the screen's rows.
 async function takeShot(page) {
   const png = await page.screenshot({ encoding: 'base64' });
   await page.evaluate(async (png) => {
@@ -59,7 +59,11 @@ async function takeShot(page) {
       const i = (y * bitmap.width + x) * 4;
       return [pixels[i], pixels[i + 1], pixels[i + 2]];
     };
-    window.shot = { rgbAt, scale: bitmap.width / innerWidth, grid: document.querySelector('#screen canvas').getBoundingClientRect() };
+    const box = document.querySelector('#screen .xterm-screen');
+    window.shot = {
+      rgbAt, scale: bitmap.width / innerWidth, grid: document.querySelector('#screen canvas').getBoundingClientRect(),
+      stretch: box.getBoundingClientRect().height / box.offsetHeight,
+    };
   }, png);
   return png;
 }
@@ -70,18 +74,24 @@ async function takeShot(page) {
 // foreground (its edges are blends of the two), and some reach the foreground. Where two block
 // cells above each other meet in one colour, the line down through their meeting is that colour
 // throughout: no gap. A grid between device pixels is drawn from the one nearest, either way:
-// both are tried. At a fractional pixel ratio the browser may drop or repeat one line of the
-// canvas's pixels, so `margin` pixels along each cell's edges and halves are left out there.
+// both are tried. At a fractional pixel ratio, and where the page stretches the rows, the browser
+// scales the canvas by a hair and may drop, repeat or blend one line of its pixels, so `margin`
+// pixels along each cell's edges and halves are left out there.
 // With `cursorShows`, the foot of the cursor's cell is left to the cursor's own check.
 function differences(page, margin, cursorShows) {
   return page.evaluate((margin, cursorShows) => {
-    const { rgbAt, scale, grid } = window.shot;
-    const cellW = (grid.width * scale) / 80;
-    const cellH = (grid.height * scale) / 25;
-    const [w, h] = [Math.round(cellW), Math.round(cellH)];
-    if (Math.abs(cellW - w) > 0.01 || Math.abs(cellH - h) > 0.01) {
-      return { cell: [cellW, cellH], found: [`cells of ${cellW}×${cellH} device pixels, not whole pixels`] };
+    const { rgbAt, scale, grid, stretch } = window.shot;
+    // Columns are as wide as the font's advance, rows as high as the font (stretched as the page
+    // asks), each ending on a whole pixel: on a screen of whole pixels, each cell's pixels are
+    // known exactly.
+    const width = grid.width * scale;
+    const height = grid.height * scale;
+    if (!margin && (Math.abs(width - Math.round(width)) > 0.01 || Math.abs(height - Math.round(height)) > 0.01)) {
+      return { cell: [width / 80, height / 25], found: [`a canvas of ${width}×${height} pixels: not whole pixels`] };
     }
+    const edges = (cells, size) => Array.from({ length: cells + 1 }, (_, i) => Math.round((i * size) / cells));
+    const columns = edges(80, Math.round(width));
+    const rows = edges(25, Math.round(height));
     const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
     const hex = (c) => `#${c.map((v) => v.toString(16).padStart(2, '0')).join('')}`;
     // How far a pixel lies from the nearest blend of two colours, per channel at most.
@@ -105,20 +115,22 @@ function differences(page, margin, cursorShows) {
     }));
     // Near an edge or a half line by fewer than `margin` pixels (an odd-sized cell's half line
     // may go either way).
-    const near = (at, size) => Math.min(at, size - 1 - at, Math.abs(2 * at + 1 - size) >> 1) < Math.max(margin, 0) ||
+    const nearLine = (at, size) => Math.min(at, size - 1 - at, Math.abs(2 * at + 1 - size) >> 1) < margin ||
       (size % 2 === 1 && 2 * at + 1 === size);
     const cursor = cursorShows ? buffer.cursorY * 80 + buffer.cursorX : -1;
 
     const cellDiffers = (left, top, x, y) => {
       const { ch, fg, bg } = cells[y][x];
       const block = BLOCKS[ch];
-      const rows = y * 80 + x === cursor ? h - Math.max(1, Math.round(scale)) : h;
+      const w = columns[x + 1] - columns[x];
+      const h = rows[y + 1] - rows[y];
+      const drawn = y * 80 + x === cursor ? h - Math.max(1, Math.round(scale * stretch)) : h;
       let reached = Boolean(block) || same(fg, bg);
-      for (let py = 0; py < rows; py++) {
+      for (let py = 0; py < drawn; py++) {
         for (let px = 0; px < w; px++) {
-          const p = rgbAt(left + x * w + px, top + y * h + py);
+          const p = rgbAt(left + columns[x] + px, top + rows[y] + py);
           if (block) {
-            if (near(px, w) || near(py, h)) continue;
+            if (nearLine(px, w) || nearLine(py, h)) continue;
             const inside = px * 2 >= block[0] * w && px * 2 < block[2] * w && py * 2 >= block[1] * h && py * 2 < block[3] * h;
             if (!same(p, inside ? fg : bg)) return `${hex(p)} at ${px},${py} for ${hex(inside ? fg : bg)}`;
           } else {
@@ -134,9 +146,10 @@ function differences(page, margin, cursorShows) {
       const upper = cells[y][x];
       const lower = cells[y + 1][x];
       if (!'█▄'.includes(upper.ch) || !'█▀'.includes(lower.ch) || !same(upper.fg, lower.fg)) return null;
-      const meeting = top + (y + 1) * h;
+      const h = Math.min(rows[y + 1] - rows[y], rows[y + 2] - rows[y + 1]);
+      const meeting = top + rows[y + 1];
       for (let py = meeting - (h >> 2); py < meeting + (h >> 2); py++) {
-        const p = rgbAt(left + x * w + (w >> 1), py);
+        const p = rgbAt(left + ((columns[x] + columns[x + 1]) >> 1), py);
         if (!same(p, upper.fg)) return `${hex(p)} where rows ${y + 1} and ${y + 2} meet, ${py - meeting} from their edge, for ${hex(upper.fg)}`;
       }
       return null;
@@ -152,13 +165,14 @@ function differences(page, margin, cursorShows) {
       return found;
     };
     let best = null;
-    for (const left of new Set([Math.floor(grid.left * scale), Math.ceil(grid.left * scale)])) {
-      for (const top of new Set([Math.floor(grid.top * scale), Math.ceil(grid.top * scale)])) {
+    const near = (at) => [Math.floor(at) - 1, Math.floor(at), Math.ceil(at), Math.ceil(at) + 1];
+    for (const left of new Set(near(grid.left * scale))) {
+      for (const top of new Set(near(grid.top * scale))) {
         const found = compare(left, top);
         if (!best || found.length < best.length) best = found;
       }
     }
-    return { cell: [w, h], found: best };
+    return { cell: [width / 80, height / 25], found: best };
   }, margin, cursorShows);
 }
 
@@ -168,8 +182,8 @@ async function showsBuffer(page, what, cursorShows = false) {
   const deadline = Date.now() + WAIT_MS;
   for (;;) {
     const shot = await takeShot(page);
-    const whole = await page.evaluate(() => Number.isInteger(devicePixelRatio));
-    const result = await differences(page, whole ? 0 : 1, cursorShows);
+    const whole = await page.evaluate(() => Number.isInteger(devicePixelRatio) && window.shot.stretch === 1);
+    const result = await differences(page, whole ? 0 : 2, cursorShows);
     if (!result.found.length) return result;
     if (Date.now() > deadline) {
       mkdirSync(logs, { recursive: true });
@@ -228,22 +242,26 @@ describe(`the page's canvas in ${browserName}`, () => {
       await holdOutput(page);
       await showsBuffer(page, 'the name being typed', true);
       // The cell behind the name: a blank with a line at its foot in one colour, not the
-      // background's.
+      // background's, and nothing above it.
       await takeShot(page);
       const foot = await page.evaluate(() => {
         const { rgbAt, scale, grid } = window.shot;
-        const w = (grid.width * scale) / 80;
-        const h = (grid.height * scale) / 25;
+        const width = Math.round(grid.width * scale);
+        const height = Math.round(grid.height * scale);
         const { cursorX, cursorY } = window.ruk.term.buffer.active;
-        const x0 = Math.round(grid.left * scale) + cursorX * w;
-        const y0 = Math.round(grid.top * scale) + cursorY * h;
-        const row = (py) => [...new Set(Array.from({ length: w }, (_, px) => rgbAt(x0 + px, y0 + py).join()))];
-        return { at: [cursorY + 1, cursorX + 1], last: row(h - 1), above: row(h - Math.max(1, Math.round(scale)) - 1) };
+        const x = Math.round(grid.left * scale) + Math.round(((cursorX + 0.5) * width) / 80);
+        const top = Math.round(grid.top * scale) + Math.round((cursorY * height) / 25);
+        const h = Math.round(((cursorY + 1) * height) / 25) - Math.round((cursorY * height) / 25);
+        const lit = [];
+        for (let py = 1; py < h + 1; py++) {
+          const p = rgbAt(x, top + py).join();
+          if (p !== '0,0,0') lit.push([h - py, p]);
+        }
+        return { at: [cursorY + 1, cursorX + 1], lit };
       });
       assert.deepEqual(foot.at, [5, 43]);
-      assert.equal(foot.last.length, 1, `the cursor's line is not one colour: ${foot.last}`);
-      assert.notEqual(foot.last[0], '0,0,0', 'no cursor under the cell behind the name');
-      assert.deepEqual(foot.above, ['0,0,0']);
+      assert.ok(foot.lit.length > 0, 'no cursor under the cell behind the name');
+      assert.ok(foot.lit.every(([up, p]) => up <= 2 && p === foot.lit[0][1]), `the cursor is not one line at the cell's foot: ${JSON.stringify(foot.lit)}`);
     });
   });
 });
