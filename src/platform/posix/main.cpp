@@ -12,10 +12,13 @@
 int main(int argc, char** argv) {
   return ruk::runGuarded(
       [&] {
-        ruk::WinnersPlace place;
-        if (auto status = ruk::startUp(argc, argv, place, ruk::PosixTerminal::unusableReason)) return *status;
         const ruk::Environment env = ruk::processEnvironment();
-        ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
+        const ruk::Charset charset = ruk::PosixTerminal::localeCharset(env);
+        ruk::WinnersPlace place;
+        if (auto status = ruk::startUp(argc, argv, {charset, true}, place, ruk::PosixTerminal::unusableReason)) {
+          return *status;
+        }
+        ruk::TerminalProfile profile = ruk::detectProfile(env, charset);
         ruk::PosixTerminal terminal;
         ruk::SystemClock clock;
         std::string typed = ruk::askTerminal(terminal, clock, env, profile);
