@@ -204,6 +204,8 @@ std::string askTerminal(Terminal& terminal, Clock& clock, const Environment& env
     const Duration deadline = start + (reader.answering() ? kAnsweringBound : kSilentBound);
     if (now >= deadline) break;
     reader.feed(terminal.read(deadline - now));
+    // Nothing is drawn yet: the stop needs no screen of its own.
+    if (terminal.takeStopRequest()) terminal.suspend();
   }
   reader.finish();
   applyAnswers(reader.answers(), env, profile);

@@ -1098,6 +1098,36 @@ def case_suspend(a):
         p.check_restored()
 
 
+def case_stop_in_take(a):
+    """Ctrl+Z in a take dialog while its blinking row is hidden: the screen that stays while the
+    game is stopped shows the row; after fg the row blinks again."""
+    with Pane(a.ruk) as p:
+        p.copy_in(a.fixture, "ruk.vek")
+        to_menu(p)
+        pid = p.pid()
+        to_first_turn(p)
+        p.wait_text(15, 26, "Valitse rivi, ANNA...", SCENE_SECONDS)
+        p.type("5")
+        p.wait_for(lambda s: "[1-5]" in s[15], "the take dialog")
+        p.wait_for(lambda s: BOTTOM_ROW(s).strip() == "", "the chosen row hidden by its blink")
+        p.keys("C-z")
+        p.wait_for(lambda st: st == "T", "ruk to stop", source=lambda: process_state(pid))
+        w = p.wait_for(lambda s: p.prompt_at_cursor(s), "the shell prompt while stopped", source=p.window_screen)
+        # The shell's lines below the screen may have scrolled it: the question's row says where.
+        asked = [r for r, line in enumerate(w) if "Montako tältä riviltä otetaan pois? [1-5]" in line]
+        check(len(asked) == 1, "the take dialog's question while stopped:\n" + "\n".join(w))
+        shown = w[asked[0] - 2][29:46]
+        check(shown == BOTTOM_BLOCKS, "the chosen row while stopped: %r\n%s" % (shown, "\n".join(w)))
+        p.type("fg")
+        p.keys("Enter")
+        p.wait_for(lambda s: "[1-5]" in s[15] and BOTTOM_ROW(s) == BOTTOM_BLOCKS, "the take dialog after fg")
+        check(process_state(pid) != "T", "ruk still stopped after fg")
+        p.wait_for(lambda s: BOTTOM_ROW(s).strip() == "", "the chosen row hidden by its blink after fg")
+        p.wait_for(lambda s: BOTTOM_ROW(s) == BOTTOM_BLOCKS, "the chosen row shown again after fg")
+        p.quit_by_break()
+        p.check_restored()
+
+
 def signal_case(sig):
     def run(a):
         with Pane(a.ruk) as p:
@@ -1636,6 +1666,7 @@ CASES = {
     "sigint": signal_case(signal.SIGINT),
     "small_window": case_small_window,
     "suspend": case_suspend,
+    "stop_in_take": case_stop_in_take,
     "install": case_install,
     "build_folder": case_build_folder,
     "hostile_env": case_hostile_env,
