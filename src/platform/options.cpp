@@ -28,13 +28,13 @@ constexpr const char* kOptions =
     "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n";
 
-std::string keysText(const PlatformHelp& platform) {
-  return std::string("Keys: Up, Down and Enter in the menu; 1-5 picks a row, then the number of blocks to "
-                     "take, or y / n in lower case; Esc abandons the match; Ctrl+C ends the game on any screen") +
-         (platform.suspends ? ", Ctrl+Z suspends it (fg resumes)" : "") +
-         ". The winners list waits for Enter and the coming games for a or A; the title, the rules, the "
-         "setup's messages, the reply to n and a failure report take any key.";
-}
+constexpr const char* kKeys =
+    "Keys: Up, Down and Enter in the menu; 1-5 picks a row, then the number of blocks to take, or y / n "
+    "in lower case; Esc abandons the match; Ctrl+C ends the game on any screen";
+constexpr const char* kSuspendKey = ", Ctrl+Z suspends it (fg resumes)";
+constexpr const char* kOtherKeys =
+    ". The winners list waits for Enter and the coming games for a or A; the title, the rules, the "
+    "setup's messages, the reply to n and a failure report take any key.";
 
 // Stands for a blank inside a path, which the help must not break. A path as the help shows
 // it holds no control byte, so it can hold no such byte of its own.
@@ -48,10 +48,16 @@ std::string pathShown(const std::string& path, Charset charset) {
 
 std::string winnersText(const WinnersPlace& place, Charset charset) {
   std::string text = "Winners: ruk.vek in the folder the game is started from";
-  if (!place.dataFile) return text + ".";
-  text += " when it holds one, else " + pathShown(*place.dataFile, charset);
-  if (place.supplied) text += ", made on first start from " + pathShown(*place.supplied, charset);
-  return text + ".";
+  if (place.dataFile) {
+    text += " when it holds one, else ";
+    text += pathShown(*place.dataFile, charset);
+  }
+  if (place.dataFile && place.supplied) {
+    text += ", made on first start from ";
+    text += pathShown(*place.supplied, charset);
+  }
+  text += '.';
+  return text;
 }
 
 // `paragraph` in lines of at most kHelpColumns, broken at blanks only: a path stays whole.
@@ -80,9 +86,16 @@ std::string wrapped(std::string_view paragraph, Charset charset) {
 }  // namespace
 
 std::string helpText(const WinnersPlace& place, const PlatformHelp& platform) {
-  return std::string(kUsage) + "\n" + wrapped(kAbout, platform.charset) + "\n" +
-         wrapped(keysText(platform), platform.charset) + "\n" + kOptions + "\n" +
-         wrapped(winnersText(place, platform.charset), platform.charset);
+  std::string keys = kKeys;
+  if (platform.suspends) keys += kSuspendKey;
+  keys += kOtherKeys;
+  std::string help = kUsage;
+  for (const std::string& paragraph : {wrapped(kAbout, platform.charset), wrapped(keys, platform.charset),
+                                       std::string(kOptions), wrapped(winnersText(place, platform.charset), platform.charset)}) {
+    help += '\n';
+    help += paragraph;
+  }
+  return help;
 }
 
 std::optional<int> answerOptions(int argc, const char* const* argv, const WinnersPlace& place,

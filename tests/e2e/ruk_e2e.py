@@ -1582,11 +1582,49 @@ class RawTerminal:
         return rc
 
 
+def case_hostile_answers(a):
+    """Answers that hold Ctrl+C or Ctrl+Z inside, over 256 bytes or not, neither break nor stop
+    the game, and nothing of them becomes a key (a key would leave the title); answers sent with
+    the 8-bit CSI, raw or in UTF-8, are read as answers, not keys."""
+    work = tempfile.mkdtemp(prefix="ruk-answers-")
+    try:
+        shutil.copyfile(a.fixture, os.path.join(work, "ruk.vek"))
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "HOME": work, "TERM": "xterm"}
+        long = b"x" * 300
+        answers = {
+            "Ctrl+C in a long answer": b"\x1bP>|" + long + b"\x03" + b"zz" * 40 + b"\x1b\\\x1b[?64;1c",
+            "Ctrl+Z in a long answer": b"\x1bP>|" + long + b"\x1a" + b"zz" * 40 + b"\x1b\\\x1b[?64;1c",
+            "Ctrl+C in the parameters": b"\x1b[?64;\x03" + b"1;2c",
+            "8-bit CSI": b"\x9b?64;1;2c",
+            "8-bit CSI in UTF-8": b"\xc2\x9b?64;1;2c",
+        }
+        for what, answer in answers.items():
+            t = RawTerminal(a.ruk, env, work, answer)
+            t.wait_for("VETTOLA", "the title (%s)" % what)
+            t.pump(0.6)
+            out = t.output
+            check(b"*Break*" not in out and b"LOPETA" not in out, "%s: the game took a key or broke: %r"
+                  % (what, out[-200:]))
+            check(process_state(t.proc.pid) not in ("T", "gone", "Z"), "%s: the game stopped or ended" % what)
+            t.type("\x03")
+            t.wait_for("Hit any key", "the break's report (%s)" % what)
+            t.pump(0.5)
+            t.type("x")
+            check(t.finish() == 0, "%s: the exit status after the break" % what)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# The question at start asks the cursor's colour.
+QUESTION_OSC12 = b"\x1b]12;?\x07"
+
+
 def case_cursor_restore(a):
-    """Only what the game changed of the cursor is put back at its end, to the terminal's own
-    look: nothing of the cursor's shape or colour after a game in which no name was typed; after
-    a typed name, the shape the terminal reported (DECRQSS) or DECSCUSR 0, and OSC 112. A planted
-    terminfo entry whose cursor strings write the clipboard and the title sends none of them."""
+    """Only what the game changed of the cursor is put back at its end, as the terminal reported
+    it at start: nothing of the cursor's shape or colour after a game in which no name was typed;
+    after a typed name, the shape the terminal reported (DECRQSS) and the colour it named (OSC
+    12), and where it reported neither, no change of either at all. A planted terminfo entry whose
+    cursor strings write the clipboard and the title sends none of them."""
     work = tempfile.mkdtemp(prefix="ruk-cursor-")
     try:
         shutil.copyfile(a.fixture, os.path.join(work, "ruk.vek"))
@@ -1608,7 +1646,8 @@ def case_cursor_restore(a):
         t.type("\x1b[A\r")
         check(t.finish() == 0, "the farewell's exit status")
         out = t.output
-        check(not shape.search(out) and b"\x1b]1" not in out, "a cursor look sent without a name typed: %r"
+        check(not shape.search(out) and b"\x1b]1" not in out.replace(QUESTION_OSC12, b""),
+              "a cursor look sent without a name typed: %r"
               % [m.group() for m in shape.finditer(out)])
         check(out.endswith(b"\x1b[0m\x1b[?25h"), "the last bytes are %r" % out[-40:])
 
@@ -1631,12 +1670,22 @@ def case_cursor_restore(a):
             check(t.finish() == 0, "the exit status after the break")
             return t.output
 
-        for answer, reset in [(b"", b"\x1b[0 q"), (b"\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", b"\x1b[4 q")]:
+        out = typed_name(xterm)
+        check(not shape.search(out) and b"\x1b]1" not in out.replace(QUESTION_OSC12, b""),
+              "a cursor look sent to a terminal that reported none: %r" % [m.group() for m in shape.finditer(out)])
+        green = b"\x1b]12;rgb:0000/ffff/0000"
+        for answer, reset, colour in [(b"\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", b"\x1b[4 q", None),
+                                      (b"\x1bP1$r6 q\x1b\\" + green + b"\x07\x1b[?64;1;2c", b"\x1b[6 q", green + b"\x07")]:
             out = typed_name(xterm, answer)
             after = out[out.rfind(b"\x1b[3 q"):]
-            check(out.count(b"\x1b[3 q") >= 1 and reset in after and b"\x1b]112\x07" in after,
-                  "after a typed name the cursor was not put back with %r and OSC 112: %r" % (reset, after[-200:]))
+            check(out.count(b"\x1b[3 q") >= 1 and reset in after, "after a typed name the cursor's shape was not "
+                  "put back with %r: %r" % (reset, after[-200:]))
             check(out.count(reset) == 1, "the shape put back %d times" % out.count(reset))
+            check(b"\x1b]112" not in out, "OSC 112 sent: the terminal's colour is put back as it named it")
+            if colour:
+                check(b"\x1b]12;#" in out and colour in after, "the colour not put back with %r: %r" % (colour, after[-200:]))
+            else:
+                check(b"\x1b]12;" not in out.replace(QUESTION_OSC12, b""), "a colour set where none was named")
 
         out = typed_name(dict(base, TERM="ruk-hostile", TERMINFO=os.path.join(work, "terminfo")))
         for hostile in [b"\x1b]52", b"\x1b]0;", b"pwned", b"owned"]:
@@ -1671,6 +1720,7 @@ CASES = {
     "build_folder": case_build_folder,
     "hostile_env": case_hostile_env,
     "cursor_restore": case_cursor_restore,
+    "hostile_answers": case_hostile_answers,
     "manual": case_manual,
     "options": case_options,
     "package": case_package,
