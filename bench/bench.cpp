@@ -559,9 +559,9 @@ void rests() {
   QuietTerminal term;
   SystemClock clock;
   Console console(term, clock, ColorMode::Palette256);
-  for (int n : {20, 30}) {
-    const double nominal = Seconds(pauseDuration(n)).count();
-    const std::string rest = std::string("p").append(std::to_string(n));
+  for (const Rest rest : {Rest::p20, Rest::p30}) {
+    const double nominal = Seconds(pauseDuration(rest.n())).count();
+    const std::string name = "p" + std::to_string(rest.n());
     std::vector<double> errors;
     for (int i = 0; i < kRests; ++i) {
       const auto t0 = Steady::now();
@@ -575,10 +575,10 @@ void rests() {
     }
     const double mean = sum / kRests;
     std::sort(errors.begin(), errors.end());
-    line("rest \"" + rest + "\" (" + fmt("%.1f ms", nominal * 1e3) + ") mean error", fmt("%+.3f ms", mean * 1e3),
+    line("rest \"" + name + "\" (" + fmt("%.1f ms", nominal * 1e3) + ") mean error", fmt("%+.3f ms", mean * 1e3),
          "within 1 ms", std::abs(mean) <= kRestErrorBudget);
-    line("rest \"" + rest + "\" median error", fmt("%+.3f ms", errors[errors.size() / 2] * 1e3), "", true);
-    line("rest \"" + rest + "\" worst error", fmt("%.3f ms", worst * 1e3), "within 1 ms", worst <= kRestErrorBudget);
+    line("rest \"" + name + "\" median error", fmt("%+.3f ms", errors[errors.size() / 2] * 1e3), "", true);
+    line("rest \"" + name + "\" worst error", fmt("%.3f ms", worst * 1e3), "within 1 ms", worst <= kRestErrorBudget);
   }
 }
 

@@ -49,4 +49,4 @@ function(ruk_test_suites)
 endfunction()
 
 # The folders of tests/ whose tests run on every platform (platform: the shared part of it).
-set(RUK_SHARED_TEST_SUITES terminal screen render console winners game scenes platform)
+set(RUK_SHARED_TEST_SUITES base terminal screen render console winners game scenes platform)

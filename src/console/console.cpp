@@ -7,6 +7,7 @@
 
 #include "base/cp437.hpp"
 #include "render/screen_placement.hpp"
+#include "screen/color.hpp"
 
 namespace ruk {
 
@@ -18,21 +19,17 @@ constexpr std::int64_t kTimerTickCycles = 65536;
 constexpr std::int64_t kTimerCyclesPerSecond = 1193180;
 // Lets keys that were on their way when a failure came arrive, so the flush drops them.
 constexpr Duration kReportSettle = std::chrono::milliseconds(200);
-constexpr std::string_view kReportModule = "RUK     ";
+// The failure report's words and the break's, as the screen shows them.
+constexpr Cp437Text kReportIn = " in ";
+constexpr Cp437Text kReportModuleWord = "module ";
+constexpr Cp437Text kReportModule = "RUK     ";
+constexpr Cp437Text kReportAtAddress = " at address ";
+constexpr Cp437Text kReportAddressColon = ":";
+constexpr Cp437Text kBreak = "*Break*";
+constexpr Cp437Text kHitAnyKey = "Hit any key to return to system";
 // Bytes handed to the decoder at a time: it holds the keys of one slice until they are taken,
 // so what it holds stays small whatever one read brings.
 constexpr std::size_t kFeedSliceBytes = 256;
-
-int parseRest(std::string_view rest) {
-  int n = 0;
-  if (rest.size() < 2 || rest[0] != 'p') throw Failure("Illegal function call", 0x0002'0010);
-  for (char c : rest.substr(1)) {
-    if (c < '0' || c > '9' || n > 10000) throw Failure("Illegal function call", 0x0002'0010);
-    n = n * 10 + (c - '0');
-  }
-  if (n == 0) throw Failure("Illegal function call", 0x0002'0010);
-  return n;
-}
 
 TerminalProfile withMode(ColorMode mode) {
   TerminalProfile profile;
@@ -278,8 +275,8 @@ std::string Console::waitKey() {
   }
 }
 
-void Console::pause(std::string_view rest) {
-  const Duration deadline = clock_.now() + pauseDuration(parseRest(rest));
+void Console::pause(Rest rest) {
+  const Duration deadline = clock_.now() + pauseDuration(rest.n());
   present();
   while (clock_.now() < deadline) {
     pump(wakeTimeout(deadline, clock_.now()));
@@ -309,12 +306,12 @@ void Console::reportFailure(const Failure& failure) {
   readableColor();
   screen_.lineEnd();
   screen_.put(failure.what());
-  screen_.put(" in ");
-  screen_.put("module ");
+  screen_.put(kReportIn);
+  screen_.put(kReportModuleWord);
   screen_.put(kReportModule);
-  screen_.put(" at address ");
+  screen_.put(kReportAtAddress);
   screen_.put(hex4(failure.location() >> 16));
-  screen_.put(":");
+  screen_.put(kReportAddressColon);
   screen_.put(hex4(failure.location()));
   screen_.lineEnd();
   closingSteps();
@@ -322,18 +319,18 @@ void Console::reportFailure(const Failure& failure) {
 
 void Console::reportBreak() {
   readableColor();
-  screen_.put("*Break*");
+  screen_.put(kBreak);
   closingSteps();
 }
 
 void Console::readableColor() {
   // After a dissolve the colour is 0 on black: the report would be invisible.
-  if ((screen_.fg() & 15) == screen_.bg()) screen_.setColor(7);
+  if ((screen_.fg() & 15) == screen_.bg()) screen_.setColor(Color::White);
 }
 
 void Console::closingSteps() {
   screen_.lineEnd();
-  screen_.put("Hit any key to return to system");
+  screen_.put(kHitAnyKey);
   cursorVisible_ = false;
   try {
     const Duration settled = clock_.now() + kReportSettle;

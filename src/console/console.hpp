@@ -23,6 +23,24 @@ namespace ruk {
 // A "pN" rest: u = ⌊800/N⌋, u + ⌊u/2⌋ ticks of 1/582.6 s.
 int pauseTicks(int n);
 Duration pauseDuration(int n);
+
+// The rest that pause takes, "pN", with N checked when the program is built.
+class Rest {
+ public:
+  consteval explicit Rest(int n) : n_(n) {
+    if (n < 1) noSuchRest();
+  }
+  constexpr int n() const { return n_; }
+
+  static const Rest p20;  // 0.103 s: paces every animated loop
+  static const Rest p30;  // 0.067 s
+
+ private:
+  static void noSuchRest() {}  // not constexpr: a rest below p1 fails the build here
+  int n_;
+};
+inline constexpr Rest Rest::p20{20};
+inline constexpr Rest Rest::p30{30};
 // Time of day as the console's timer shows it: seconds since midnight to hundredths, moving on
 // in whole ticks of 65536/1193180 s.
 float timerFromSeconds(double secondsSinceMidnight);
@@ -58,8 +76,8 @@ class Console {
   std::string waitKey();
   // A typed line with echo and editing; refused lines are asked again after "Redo from start".
   std::string readLine();
-  // The rest "pN", such as "p20".
-  void pause(std::string_view rest);
+  // The rest "pN", such as Rest::p20.
+  void pause(Rest rest);
   float timerSeconds();
   void randomize(double x) { random_.randomize(x); }
   float rnd() { return random_.rnd(); }

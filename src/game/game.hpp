@@ -11,6 +11,9 @@
 
 namespace ruk {
 
+// The language of the game's texts.
+enum class Language { Finnish, English };
+
 struct LogoCycle {
   int animFrame = 1;
   int animDirection = 1;
@@ -22,7 +25,7 @@ struct MatchState {
   std::string player2Name;
   int currentPlayer = 1;
   std::string currentName;
-  std::array<int, 15> blocks{};  // cells 1–15 at index 0–14: 33 standing, 0 taken
+  std::array<int, 15> blocks{};  // cells 1–15 at index 0–14: kStanding or kTaken (board.hpp)
 };
 
 enum class SceneId {
@@ -72,6 +75,7 @@ struct Game {
   Winners winners;
   std::string winnerName;
   bool highlightNewest = false;
+  Language language = Language::Finnish;
   std::string winnersPath = "ruk.vek";  // opened by its bare name, in the working directory
 };
 

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { browserName, launch, serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
+import { texts } from './game_texts.mjs';
 import {
   SCENE_MS, VGA, blinkLooks, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
   WAIT_MS, toMenu, waitFor, waitHighlight, waitText, winnersList,
@@ -13,12 +14,8 @@ import {
 const SUPPLIED = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa',
   'Tuulikki', 'Ahti'];
 const FAREWELL_REQUEST = '    LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!';
-const FAREWELL_LINES = ['RUK on VeK:n laatutuotantoa!', "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
-  'Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/', 'C U Later!',
-  'VeK:n pelejä pitäisi löytyä lähiaikoina myös MBnetistä..', '',
-  'VETTOLA STUDIOS - Suomalaisten tekstipelien ylivoimainen johtaja!',
-  'VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!', 'Suosi Suomalaista! Pelaa VeK:n pelejä!!!',
-  'KIVIKONE 4.5 RLZ!!!'];
+// Any of them may be drawn.
+const FAREWELL_LINES = texts('kFarewellLines');
 
 // Where the browser cannot start, each test says it is skipped, and why.
 const skip = (await unavailableReason()) ?? false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/board.hpp"
 #include "scenes/scenes.hpp"
 #include "support/ansi_interpreter.hpp"
 #include "support/harness.hpp"
@@ -72,7 +73,7 @@ TEST(Blink, ShownAndHiddenEveryHalfSecondThroughKeyWaitsAndRestsWithNoKeyDelayed
   EXPECT_EQ(h.clock.now(), milliseconds(510));
   EXPECT_EQ(h.console.waitKey(), "c");
   const Duration restsUntil = milliseconds(1500);
-  while (h.clock.now() < restsUntil) h.console.pause("p20");
+  while (h.clock.now() < restsUntil) h.console.pause(Rest::p20);
   EXPECT_EQ(h.console.readKey(), "d") << "typed during a rest, kept for the next read";
   EXPECT_EQ(h.console.readKey(), "");
   h.term.horizon = milliseconds(1600);
@@ -176,7 +177,7 @@ void expectBlinking(const std::vector<BlinkPhase>& phases) {
 TEST(BlinkingScreens, TheChosenRowOfTheTakeDialog) {
   Harness h;
   Watcher w(h);
-  h.game.match.blocks.fill(33);
+  h.game.match.blocks.fill(kStanding);
   const auto phases = samplePhases(h, w, milliseconds(25), milliseconds(2525));
   EXPECT_EQ(h.runOne({SceneId::TakeFromRow, 5}), std::nullopt);
   expectBlinking(*phases);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The built game in real terminal emulators under Xvfb, played with real key presses (xdotool).
 
-    emulators_e2e.py --ruk PATH --fixture FILE [--shots DIR] [EMULATOR...]
+    emulators_e2e.py --ruk PATH --fixture FILE [EMULATOR...]
 
 For each emulator (default: xterm, rxvt-unicode, st, kitty, alacritty, mlterm) one whole run:
 the title, the menu highlight in its VGA colour with nothing left of the title's logo, both names
@@ -33,6 +33,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import artefacts  # noqa: E402
 import x11  # noqa: E402
 from ruk_e2e import MENU_ROWS, MENU_TEXTS, Failed, check  # noqa: E402
 
@@ -346,6 +347,31 @@ class Run:
             time.sleep(0.05)
         return "/".join(sorted(looks)) or "not seen"
 
+    def leave_artefacts(self, error, name, part=""):
+        """The window's screenshot, the emulator's output and the game's own files in
+        build-logs/e2e/, each name beginning with `part`; the failure's message gets their names
+        and each VGA colour's rows."""
+        if not self.crop:
+            return
+        def path(what):
+            return artefacts.path_for("emulators", name, part + what)
+        try:
+            ppm = self.display.screenshot_ppm(self.crop)
+        except x11.XError as e:
+            error.args = ("%s; no screenshot: %s" % (error, e),)
+            return
+        files = [path("screen.png")]
+        x11.write_png(files[0], ppm)
+        if getattr(self.running, "log", None):
+            self.running.log.flush()
+            files.append(artefacts.save_copy(path("emulator.log"), self.running.log.name))
+        files += [artefacts.save_copy(path(f), self.path(f)) for f in ("env.txt", "rc.txt")]
+        rows = "the grid not found yet"
+        if self.grid:
+            rows = artefacts.by_colour(artefacts.pixel_rows(ppm, self.grid, artefacts.vga_colours(self.tol > 0),
+                                                            (80, 25)))
+        error.args = (str(error) + artefacts.note(files, rows),)
+
     def stop(self):
         self.running.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -508,9 +534,11 @@ def victory_and_list(run, m, old):
         m["failures"].append("the cursor after the game is %s, before it was %s" % (after, run.cursor_before))
 
 
-def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=None):
+def play(display, emulator, ruk, fixture, extra_env=None, moment=None, name=None):
     """One whole run; returns what it measured. Raises Failed, or x11.XError where it cannot start.
-    `moment(name, run)`, if given, is called at the moments worth a picture."""
+    `moment(name, run)`, if given, is called at the moments worth a picture; `name` names the
+    files a failure leaves (the emulator's name by default)."""
+    name = name or emulator.name
     with open(fixture, "rb") as f:
         old = f.read().split(b"\r\n")[:10]
     run = Run(display, emulator, ruk, fixture, extra_env)
@@ -526,11 +554,8 @@ def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=Non
         names(run, m)
         match(run, m)
         victory_and_list(run, m, old)
-    except Failed:
-        if shots and run.crop:
-            path = os.path.join(shots, "failed-%s.png" % emulator.name)
-            display.screenshot_png(path, run.crop)
-            sys.stderr.write("%s: the screen at the failure is in %s\n" % (emulator.name, path))
+    except (Failed, TimeoutError) as e:
+        run.leave_artefacts(e, name)
         raise
     finally:
         run.stop()
@@ -561,6 +586,9 @@ def colours_over_ssh(display, emulator, ruk, fixture):
                                      "seen" if white else "not seen")
         check(white and red, "over ssh the VGA colours do not show: %s" % seen)
         return seen
+    except (Failed, TimeoutError) as e:
+        run.leave_artefacts(e, emulator.name, "over-ssh-")
+        raise
     finally:
         run.stop()
 
@@ -658,7 +686,7 @@ def play_latin1(display, a):
         env = {"LANG": LATIN1, "LC_ALL": LATIN1, "LOCPATH": folder}
         env.update(dict(kv.split("=", 1) for kv in a.env))
         checks = []
-        m = play(display, x11.BY_NAME["xterm"], a.ruk, a.fixture, a.shots, env, latin1_checks(checks))
+        m = play(display, x11.BY_NAME["xterm"], a.ruk, a.fixture, env, latin1_checks(checks), "xterm-latin1")
         m["locale"] = LATIN1
         m["drawn right"] = "+".join(checks)
         return m
@@ -668,6 +696,7 @@ def play_latin1(display, a):
 
 def run_one(name, a):
     """("passed" | "failed" | "skipped", the line that says so), on a display of its own."""
+    artefacts.clear("emulators", name)
     if name == "xterm-latin1":
         started = time.monotonic()
         try:
@@ -684,7 +713,7 @@ def run_one(name, a):
     started = time.monotonic()
     try:
         with x11.Display() as display:
-            m = play(display, emulator, a.ruk, a.fixture, a.shots, dict(kv.split("=", 1) for kv in a.env))
+            m = play(display, emulator, a.ruk, a.fixture, dict(kv.split("=", 1) for kv in a.env))
             m["over ssh"] = colours_over_ssh(display, emulator, a.ruk, a.fixture)
     except x11.XError as e:
         return miss, "%s %s: it does not start here: %s" % ("FAIL" if miss == "failed" else miss, name, e)
@@ -698,7 +727,6 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--ruk", required=True)
     ap.add_argument("--fixture", required=True)
-    ap.add_argument("--shots", help="folder for a screenshot of each failure")
     ap.add_argument("--jobs", type=int, default=2, help="emulators run at once, each on its own display")
     ap.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                     help="set in the emulator's environment (to try a setting by hand)")

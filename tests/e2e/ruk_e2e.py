@@ -8,6 +8,7 @@ ruk runs inside a shell script in the pane, so the exit status, the terminal mod
 after (stty -g) and the shell prompt that follows can all be checked.
 
     ruk_e2e.py --ruk PATH [--fixture FILE] [--build DIR] CASE
+    ruk_e2e.py --list     the cases, which tests/e2e/CMakeLists.txt runs every one of
 """
 
 import argparse
@@ -24,12 +25,20 @@ import tempfile
 import time
 import uuid
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import artefacts  # noqa: E402
+from game_texts import texts  # noqa: E402
+
 ROWS, COLS = 25, 80
 POLL_SECONDS = 0.05
 WAIT_SECONDS = 10.0
 # A dissolve takes about a second, the title card's arrow about two.
 SCENE_SECONDS = 15.0
 PROMPT = "e2e$ "
+# Where a failing case's panes leave their files: build-logs/e2e/HARNESS-CASE/PANE-WHAT (see
+# artefacts.py).
+HARNESS = "tmux"
+CASE = "case"
 
 MENU_ROWS = {1: 12, 2: 13, 3: 14, 4: 15, 5: 16}
 MENU_TEXTS = {
@@ -41,18 +50,8 @@ MENU_TEXTS = {
 }
 # Index of each entry's first letter: a blank's colour says nothing.
 MENU_FIRST_LETTER = {k: 26 + len(t) - len(t.lstrip()) for k, t in MENU_TEXTS.items()}
-FAREWELL_LINES = [
-    "RUK on VeK:n laatutuotantoa!",
-    "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
-    "Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/",
-    "C U Later!",
-    "VeK:n pelejä pitäisi löytyä lähiaikoina myös MBnetistä..",
-    "",
-    "VETTOLA STUDIOS - Suomalaisten tekstipelien ylivoimainen johtaja!",
-    "VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!",
-    "Suosi Suomalaista! Pelaa VeK:n pelejä!!!",
-    "KIVIKONE 4.5 RLZ!!!",
-]
+# Any of them may be drawn.
+FAREWELL_LINES = texts("kFarewellLines")
 IDEA_ROWS = {
     3: " " * 19 + "PELIN IDEA:",
     5: "Peli on kaksinpeli. Pelissä on palikoita seuraavassa järjestyksessä:",
@@ -180,10 +179,16 @@ class Pane:
     interactive shell in a temp folder. screen() and cells() are the game's 80x25 screen where
     the game places it in the window; window_screen() and window_cells() the whole window."""
 
-    def __init__(self, ruk, env=None, size=(COLS, ROWS)):
+    made_in_case = 0
+
+    def __init__(self, ruk, env=None, size=(COLS, ROWS), label=None):
         self.ruk = os.path.abspath(ruk)
         self.cols, self.rows = size
         self.dir = tempfile.mkdtemp(prefix="ruk-e2e-")
+        # What the pane's programs write, kept apart from the folder the game starts in.
+        self.out_dir = tempfile.mkdtemp(prefix="ruk-e2e-out-")
+        Pane.made_in_case += 1
+        self.label = label or str(Pane.made_in_case)
         self.socket = "ruk-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
         self.env = {"TERM": "xterm-256color"}
         self.env.update(env or {})
@@ -217,7 +222,8 @@ class Pane:
         self.start_watchdog()
         subprocess.run(["tmux", "-L", self.socket, "-f", conf, "new-session", "-d", "-s", "e2e",
                         "-x", str(self.cols), "-y", str(self.rows), "-c", self.dir] + env_args +
-                       [shell, ";", "set", "-gw", "window-size", "manual"],
+                       [shell, ";", "set", "-gw", "window-size", "manual",
+                        ";", "pipe-pane", "cat >> %s" % shlex.quote(self.output_path())],
                        env=self.server_env, check=True, timeout=10)
         self.started = True
         self.resize(self.cols, self.rows)
@@ -230,8 +236,8 @@ class Pane:
         waits for the test's end (its pipe closes however the test dies) and then ends the
         tmux server, and ruk with it, and removes the folder."""
         self.watchdog = subprocess.Popen(
-            ["sh", "-c", 'cat >/dev/null; tmux -L "$1" kill-server 2>/dev/null; rm -rf "$2"',
-             "watchdog", self.socket, self.dir],
+            ["sh", "-c", 'cat >/dev/null; tmux -L "$1" kill-server 2>/dev/null; rm -rf "$2" "$3"',
+             "watchdog", self.socket, self.dir, self.out_dir],
             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             env=self.server_env, start_new_session=True)
 
@@ -242,6 +248,7 @@ class Pane:
             self.watchdog.stdin.close()
             self.watchdog.wait(timeout=10)
         shutil.rmtree(self.dir, ignore_errors=True)
+        shutil.rmtree(self.out_dir, ignore_errors=True)
 
     def __enter__(self):
         self.start()
@@ -249,9 +256,34 @@ class Pane:
 
     def __exit__(self, *exc):
         if exc[0] is not None and self.started:
-            sys.stderr.write("--- window at failure ---\n%s\n" % "\n".join(self.window_screen()))
+            self.leave_artefacts(exc[1])
         self.close()
         return False
+
+    def output_path(self):
+        return os.path.join(self.out_dir, "output.txt")
+
+    def leave_artefacts(self, error):
+        """The window's text with and without its colours, and all the pane's programs wrote, in
+        build-logs/e2e/; a failure's message gets their names and the rows of each colour."""
+        def path(what):
+            return artefacts.path_for(HARNESS, CASE, "%s-%s" % (self.label, what))
+        try:
+            plain = self.tmux("capture-pane", "-p", "-t", "e2e")
+            coloured = self.tmux("capture-pane", "-p", "-e", "-t", "e2e")
+        except (Failed, subprocess.SubprocessError) as err:
+            note = "; the %s pane could not be read: %s" % (self.label, err)
+        else:
+            sys.stderr.write("--- window at failure ---\n%s\n" % plain)
+            files = [artefacts.save_text(path("screen.txt"), plain),
+                     artefacts.save_text(path("screen-e.txt"), coloured),
+                     artefacts.save_copy(path("output.txt"), self.output_path())]
+            rows = artefacts.cell_rows(parse_capture(coloured, self.cols, self.rows))
+            note = artefacts.note(files, "pane %s: %s" % (self.label, artefacts.by_colour(rows)))
+        if isinstance(error, Failed):
+            error.args = (str(error) + note,)
+        else:
+            sys.stderr.write(note[2:] + "\n")
 
     # --- the program ------------------------------------------------------------------
 
@@ -1738,13 +1770,22 @@ def main():
     ap.add_argument("--source")
     ap.add_argument("--cpack")
     ap.add_argument("--version")
-    ap.add_argument("case", choices=sorted(CASES))
+    ap.add_argument("--list", action="store_true", help="print the cases' names, one a line")
+    ap.add_argument("case", nargs="?", choices=sorted(CASES))
     a = ap.parse_args()
+    if a.list:
+        print("\n".join(CASES))
+        return 0
+    if not a.case:
+        ap.error("name a case, or --list")
     if a.case not in ("install", "manual", "package", "hostile_env"):
         if not shutil.which("tmux"):
             print("tmux is not installed (apt-get install tmux)")
             return 1
         check(a.ruk and os.access(a.ruk, os.X_OK), "no ruk binary at %r" % a.ruk)
+    global CASE
+    CASE = a.case
+    artefacts.clear(HARNESS, CASE)
     try:
         if CASES[a.case](a) == SKIPPED:
             return SKIPPED
