@@ -132,7 +132,7 @@ TEST(Blink, AStopLeavesEveryBlinkingCellShownAndTheBlinkGoesOnAfterTheResume) {
     for (int ms : {800, 1100, 1600}) {
       h.term.at(milliseconds(ms), [&] { after.push_back(w.phase().value_or(BlinkPhase::ByTerminal)); });
     }
-    while (h.clock.now() < milliseconds(1700)) h.console.pause("p20");
+    while (h.clock.now() < milliseconds(1700)) h.console.pause(Rest::p20);
 
     ASSERT_EQ(h.term.stoppedAt.size(), 1u) << fromOutside;
     AnsiInterpreter stopped(xtermProfile());
