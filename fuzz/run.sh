@@ -43,7 +43,12 @@ fuzz() {
   local target=$1 binary=$build/fuzz/$1 log=$logs/$1.log
   local corpus=$work/$target artifacts=$work/artifacts-$target
   mkdir -p "$corpus" "$artifacts"
-  cp "$here/corpus/$target/"* "$corpus/"
+  # A target without its seeds fails, loudly, rather than going unrun.
+  if ! cp "$here/corpus/$target/"* "$corpus/"; then
+    touch "$work/$target.failed"
+    echo "$target: FAILED: no seeds in $here/corpus/$target" >&2
+    return 0
+  fi
   # Line input is fed key bursts and pastes of several kilobytes.
   local max_len=4096
   [ "$target" = fuzz_readline ] && max_len=8192
