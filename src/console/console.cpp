@@ -1,5 +1,6 @@
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -82,6 +83,9 @@ BlinkPhase Console::blinkPhase() {
 }
 
 std::optional<Duration> Console::wakeTimeout(std::optional<Duration> deadline, Duration now) const {
+  if (!presses_.empty() && !pressesHeldSince_ && (!deadline || presses_.front().at < *deadline)) {
+    deadline = presses_.front().at;
+  }
   if (blinkSince_) {
     const Duration toggle = *blinkSince_ + ((now - *blinkSince_) / kBlinkPhase + 1) * kBlinkPhase;
     if (!deadline || toggle < *deadline) deadline = toggle;
@@ -183,6 +187,7 @@ bool Console::pump(std::optional<Duration> timeout) {
     takeDecodedKeys();
   }
   takeDecodedKeys();
+  makeDuePresses(stamp);
   if (!decoder_.pending()) {
     pendingSince_.reset();
   } else if (!bytes.empty()) {
@@ -198,7 +203,7 @@ void Console::takeDecodedKeys() {
   std::optional<bool> hidden;
   while (decoder_.next(key)) {
     if (key.kind == Key::Kind::Break) {
-      typeAhead_.clear();
+      clearTypeAhead();
       throw BreakRequested{};
     }
     if (key.kind == Key::Kind::Suspend) {
@@ -209,8 +214,9 @@ void Console::takeDecodedKeys() {
     // player cannot see what they would do.
     if (!hidden) hidden = !fits();
     if (*hidden) continue;
-    if (typeAhead_.size() < kTypeAheadKeys) {
-      typeAhead_.push_back(std::move(key));
+    if (pressing() && !playerMay(key)) continue;
+    if (typeAhead_.size() - pressesWaiting_ < kTypeAheadKeys) {
+      typeAhead_.push_back({std::move(key)});
       continue;
     }
     // Full, as a keyboard buffer gets: the key is lost, and the player hears it once per
@@ -234,10 +240,55 @@ void Console::stop() {
   present();
 }
 
+void Console::press(std::vector<Press> presses, std::vector<std::string> playerMay) {
+  playerMay_ = std::move(playerMay);
+  for (Press& p : presses) presses_.push_back(std::move(p));
+  // What the player typed ahead was meant for the player's own screens.
+  std::erase_if(typeAhead_, [&](const Typed& typed) { return !typed.pressed && !this->playerMay(typed.key); });
+}
+
+void Console::stopPresses() {
+  presses_.clear();
+  pressesHeldSince_.reset();
+  std::erase_if(typeAhead_, [](const Typed& typed) { return typed.pressed; });
+  pressesWaiting_ = 0;
+  playerMay_.clear();
+}
+
+bool Console::playerMay(const Key& key) const {
+  return key.kind == Key::Kind::Text && std::find(playerMay_.begin(), playerMay_.end(), key.text) != playerMay_.end();
+}
+
+void Console::makeDuePresses(Duration now) {
+  if (presses_.empty()) return;
+  if (!fits()) {
+    if (!pressesHeldSince_) pressesHeldSince_ = now;
+    return;
+  }
+  if (pressesHeldSince_) {
+    // The pace goes on from where the request to enlarge stopped it.
+    for (Press& p : presses_) p.at += now - *pressesHeldSince_;
+    pressesHeldSince_.reset();
+  }
+  while (!presses_.empty() && presses_.front().at <= now) {
+    typeAhead_.push_back({Key{Key::Kind::Text, std::move(presses_.front().key)}, true});
+    presses_.pop_front();
+    ++pressesWaiting_;
+  }
+}
+
+void Console::clearTypeAhead() {
+  typeAhead_.clear();
+  pressesWaiting_ = 0;
+  fullBeeped_ = false;
+}
+
 bool Console::nextKey(Key& key) {
   if (typeAhead_.empty()) return false;
-  key = std::move(typeAhead_.front());
+  Typed typed = std::move(typeAhead_.front());
   typeAhead_.pop_front();
+  key = std::move(typed.key);
+  if (typed.pressed && --pressesWaiting_ == 0 && presses_.empty()) playerMay_.clear();
   // The game has caught up with the burst: the next overflow is a new one.
   if (typeAhead_.empty()) fullBeeped_ = false;
   return true;
@@ -336,8 +387,8 @@ void Console::closingSteps() {
     const Duration settled = clock_.now() + kReportSettle;
     while (idleUntil(settled)) {
     }
-    typeAhead_.clear();
-    fullBeeped_ = false;
+    stopPresses();
+    clearTypeAhead();
     decoder_.clear();
     pendingSince_.reset();
     waitAnyKey();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.hpp"
 #include "base/failure.hpp"
@@ -70,6 +71,19 @@ class Console {
   // terminal was asked what it is): read before anything else.
   void typedBefore(std::string bytes) { early_ += bytes; }
 
+  // A key pressed by someone at the keyboard besides the terminal's player (the computer
+  // opponent): it comes at `at` on the clock, as if typed.
+  struct Press {
+    Duration at;
+    std::string key;
+  };
+  // The presses become keys, each at its time, read as the player's are. Until the last of them
+  // has been read, the player's keys are dropped, those typed ahead too, all but those in
+  // `playerMay`. While the screen does not fit the window the presses wait, as the player does.
+  void press(std::vector<Press> presses, std::vector<std::string> playerMay = {});
+  // The presses not yet read are dropped; the player's keys count again.
+  void stopPresses();
+
   // "" when no key waits; never blocks.
   std::string readKey();
   // Blocks until a key comes (what polling readKey with no delay would return).
@@ -128,6 +142,12 @@ class Console {
   // The last read was a wait that timed out a moment ago: nothing can have come since.
   bool justHeardNothing();
   bool nextKey(Key& key);
+  // Presses whose time has come join the type-ahead.
+  void makeDuePresses(Duration now);
+  // Someone else is at the keyboard: presses are yet to come or to be read.
+  bool pressing() const { return !presses_.empty() || pressesWaiting_ > 0; }
+  bool playerMay(const Key& key) const;
+  void clearTypeAhead();
   // The next key of any kind, waiting as long as it takes.
   Key waitAnyKey();
   // True when the screen can be shown in the window as it is now.
@@ -151,7 +171,15 @@ class Console {
   Screen screen_;
   Renderer renderer_;
   KeyDecoder decoder_;
-  std::deque<Key> typeAhead_;  // at most kTypeAheadKeys
+  struct Typed {
+    Key key;
+    bool pressed = false;  // a Press, not the player's
+  };
+  std::deque<Typed> typeAhead_;  // at most kTypeAheadKeys of the player's
+  std::deque<Press> presses_;     // yet to come, in time order
+  std::size_t pressesWaiting_ = 0;  // in the type-ahead
+  std::vector<std::string> playerMay_;
+  std::optional<Duration> pressesHeldSince_;  // the screen did not fit: the presses wait
   bool fullBeeped_ = false;     // the current burst overflowed the type-ahead and was told so
   Random random_;
   bool cursorVisible_ = false;

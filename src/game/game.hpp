@@ -2,6 +2,7 @@
 // The program-wide state and the scene value the scene loop runs on.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,20 @@ struct MatchState {
   int currentPlayer = 1;
   std::string currentName;
   std::array<int, 15> blocks{};  // cells 1–15 at index 0–14: kStanding or kTaken (board.hpp)
+};
+
+// Who plays as player 2.
+enum class Opponent {
+  Person,
+  Computer,      // takes a winning move whenever there is one
+  EasyComputer,  // takes any legal move, at random
+};
+
+// A move: blocks taken from the right-hand end of a pyramid row.
+struct Take {
+  int row = 0;    // 1–5
+  int count = 0;
+  bool operator==(const Take&) const = default;
 };
 
 enum class SceneId {
@@ -77,6 +92,8 @@ struct Game {
   bool highlightNewest = false;
   Language language = Language::Finnish;
   std::string winnersPath = "ruk.vek";  // opened by its bare name, in the working directory
+  Opponent opponent = Opponent::Person;  // who plays as player 2
+  std::optional<Take> computerPlan;      // the take the computer is pressing on its turn
 };
 
 // The winners file's steps on game.winnersPath (see winners/winners_record.hpp): loaded into,

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-constexpr const char* kUsage = "Usage: ruk [-h | --help | --version]\n";
+constexpr const char* kUsage =
+    "Usage: ruk [-h | --help | --version]\n"
+    "       ruk [--computer[=easy]]\n";
 
 constexpr const char* kAbout =
     "RUK, a two-player hot-seat game for an 80x25 colour text screen. Fifteen blocks stand in a "
@@ -25,8 +27,10 @@ constexpr const char* kAbout =
 
 constexpr const char* kOptions =
     "Options:\n"
-    "  -h, --help  show this help and exit\n"
-    "  --version   show the version and exit\n";
+    "  --computer       play alone: the computer is player 2 and plays to win\n"
+    "  --computer=easy  the same, the computer playing at random\n"
+    "  -h, --help       show this help and exit\n"
+    "  --version        show the version and exit\n";
 
 constexpr const char* kKeys =
     "Keys: Up, Down and Enter in the menu; 1-5 picks a row, then the number of blocks to take, or y / n "
@@ -98,8 +102,20 @@ std::string helpText(const WinnersPlace& place, const PlatformHelp& platform) {
   return help;
 }
 
+bool takePlayOption(std::string_view arg, PlayOptions& options) {
+  if (arg == "--computer") {
+    options.opponent = Opponent::Computer;
+  } else if (arg == "--computer=easy") {
+    options.opponent = Opponent::EasyComputer;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::optional<int> answerOptions(int argc, const char* const* argv, const WinnersPlace& place,
-                                 const PlatformHelp& platform, std::FILE* out, std::FILE* err) {
+                                 const PlatformHelp& platform, std::FILE* out, std::FILE* err,
+                                 PlayOptions& options) {
   if (argc <= 1) return std::nullopt;
   const std::string_view arg = argv[1];
   const bool help = arg == "--help" || arg == "-h";
@@ -112,19 +128,26 @@ std::optional<int> answerOptions(int argc, const char* const* argv, const Winner
     // A help that could not be written is not a success (ruk --help >/dev/full).
     return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
   }
-  if (argc == 2) {
-    std::fprintf(err, "ruk: unknown argument '%s'\n", printableText(platform.charset, arg).c_str());
-  } else {
-    std::fprintf(err, "ruk: too many arguments\n");
+  PlayOptions chosen;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (takePlayOption(option, chosen)) continue;
+    if (argc > 2 && (option == "--help" || option == "-h" || option == "--version")) {
+      std::fprintf(err, "ruk: too many arguments\n");
+    } else {
+      std::fprintf(err, "ruk: unknown argument '%s'\n", printableText(platform.charset, option).c_str());
+    }
+    std::fprintf(err, "%sTry 'ruk --help' for more.\n", kUsage);
+    return kUsageStatus;
   }
-  std::fprintf(err, "%sTry 'ruk --help' for more.\n", kUsage);
-  return kUsageStatus;
+  options = chosen;
+  return std::nullopt;
 }
 
 std::optional<int> startUp(int argc, const char* const* argv, const PlatformHelp& platform, WinnersPlace& place,
-                           std::optional<std::string> (*unusable)()) {
+                           PlayOptions& options, std::optional<std::string> (*unusable)()) {
   place = chooseWinnersPlace(winnersFacts());
-  if (auto status = answerOptions(argc, argv, place, platform, stdout, stderr)) return status;
+  if (auto status = answerOptions(argc, argv, place, platform, stdout, stderr, options)) return status;
   if (auto reason = unusable()) {
     std::fprintf(stderr, "ruk: %s\n", reason->c_str());
     return 1;

@@ -2,6 +2,7 @@
 
 #include "console/dissolve.hpp"
 #include "game/board.hpp"
+#include "game/computer_player.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/texts.hpp"
 #include "screen/color.hpp"
@@ -55,6 +56,7 @@ void askNames(Game& game) {
   console.put(texts::kName1Was.in(language));
   console.put(asciiUpper(game.match.player1Name));
   console.putLine(texts::kName1WasEnd.in(language));
+  computerTypesName(game, texts::kComputerName.in(language));
   game.match.player2Name = askName(game, texts::kAskName2);
   remark(game, texts::kGoodName2);
   console.setColor(Color::LightGreen);

@@ -99,6 +99,8 @@ inline constexpr Text kAskName1 = "Pelaaja 1, kirjoita nimesi: ";
 inline constexpr Text kAskName2 = "Pelaaja 2, kirjoita nimesi:";
 inline constexpr Text kGoodName1 = "Se on hyvä nimi!";
 inline constexpr Text kGoodName2 = "Sekin on hyvä nimi!";
+// The name the computer types for itself as player 2 (--computer).
+inline constexpr Text kComputerName = {"KONE", "COMPUTER"};
 // Then player 1's name in capitals, then kName1WasEnd.
 inline constexpr Text kName1Was = "Psst! 1:sen nimi oli ";
 inline constexpr Text kName1WasEnd = "!";

@@ -1246,7 +1246,8 @@ def case_options(a):
     check(r.returncode != 0, "--help into a full disk reported success")
 
     with Pane(a.ruk) as p:
-        for args, rc, shown in [(["--version"], 0, "ruk %s" % a.version), (["--help"], 0, "Usage: ruk"),
+        # The help is taller than the window: its end is what stays in sight.
+        for args, rc, shown in [(["--version"], 0, "ruk %s" % a.version), (["--help"], 0, "Options:"),
                                 (["--nonsense"], 2, "ruk: unknown argument '--nonsense'")]:
             for name in ("rc.txt", "stty.after"):
                 if os.path.exists(p.path(name)):

@@ -3,6 +3,9 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
+
+#include "platform/options.hpp"
 #include "platform/platform.hpp"
 #include "platform/program.hpp"
 #include "platform/web/web_terminal.hpp"
@@ -23,16 +26,30 @@ ruk::TerminalProfile xtermJsProfile() {
   return profile;
 }
 
+// The page hands the game its options as a command line (the module's `arguments`): the game's
+// own options as the terminal takes them; anything else is told on the browser's console and
+// left out, as the page has no terminal to print the usage in.
+ruk::PlayOptions playOptions(int argc, char** argv) {
+  ruk::PlayOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (!ruk::takePlayOption(argv[i], options)) {
+      std::fprintf(stderr, "ruk: unknown argument '%s' left out\n", ruk::printableText(ruk::Charset::Utf8, argv[i]).c_str());
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const ruk::PlayOptions options = playOptions(argc, argv);
   const int status = ruk::runGuarded(
-      [] {
+      [&] {
         ruk::WebTerminal terminal;
         ruk::SystemClock clock;
         const std::string path = ruk::kWinnersFileName;
         ruk::keepWinnersInBrowserStorage(path);
-        return ruk::playGame(terminal, clock, xtermJsProfile(), path);
+        return ruk::playGame(terminal, clock, xtermJsProfile(), path, options);
       },
       nullptr);
   // The last screen stays; the page offers a new start.

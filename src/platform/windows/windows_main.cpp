@@ -30,17 +30,18 @@ int main(int argc, char** argv) {
   return ruk::runGuarded(
       [&] {
         ruk::WinnersPlace place;
+        ruk::PlayOptions options;
         {
           const Utf8Output utf8;
           // No job control on Windows: Ctrl+Z is no key of the game's.
-          if (auto status = ruk::startUp(argc, argv, {ruk::Charset::Utf8, false}, place,
+          if (auto status = ruk::startUp(argc, argv, {ruk::Charset::Utf8, false}, place, options,
                                          ruk::WindowsConsole::unusableReason)) {
             return *status;
           }
         }
         ruk::WindowsConsole terminal;
         ruk::SystemClock clock;
-        return ruk::playGame(terminal, clock, terminal.profile(), place.path);
+        return ruk::playGame(terminal, clock, terminal.profile(), place.path, options);
       },
       ruk::WindowsConsole::restoreNow);
 }
