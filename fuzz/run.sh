@@ -43,10 +43,10 @@ fuzz() {
   local target=$1 binary=$build/fuzz/$1 log=$logs/$1.log
   local corpus=$work/$target artifacts=$work/artifacts-$target
   mkdir -p "$corpus" "$artifacts"
-  # A target without its seeds fails, loudly, rather than going unrun.
-  if ! cp "$here/corpus/$target/"* "$corpus/"; then
+  # A target without its seeds would not run at all: that is a failure, not a pass.
+  if ! cp "$here/corpus/$target/"* "$corpus/" 2>"$log"; then
     touch "$work/$target.failed"
-    echo "$target: FAILED: no seeds in $here/corpus/$target" >&2
+    echo "$target: FAILED, its seed corpus is missing (log $log)" >&2
     return 0
   fi
   # Line input is fed key bursts and pastes of several kilobytes.

@@ -131,6 +131,36 @@ describe(`the page in ${browserName}`, () => {
     });
   });
 
+  it('the line editor\'s beep is a short tone, and none once the page\'s sound is off', { skip }, async () => {
+    await withBrowser(async (browser) => {
+      const page = await openGame(browser, url);
+      await page.evaluate(() => {
+        window.bells = 0;
+        window.ruk.term.onBell(() => { window.bells += 1; });
+      });
+      await toMenu(page);
+      await choose(page, 1);
+      await waitText(page, 11, 28, 'Tervetuloa RUK-pelin pariin!', SCENE_MS);
+      await press(page, 'x');
+      await waitText(page, 5, 10, 'Pelaaja 1, kirjoita nimesi: ', SCENE_MS);
+      const heard = () => page.evaluate(() => [window.bells, window.ruk.beeps]);
+      // A character with no byte of the game's code page is refused with the beep.
+      await page.keyboard.sendCharacter('€');
+      await page.waitForFunction(() => window.bells === 1, { timeout: WAIT_MS, polling: 40 });
+      assert.deepEqual(await heard(), [1, 1]);
+      assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'true');
+      await page.click('#sound');
+      assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'false');
+      await page.keyboard.sendCharacter('€');
+      await page.waitForFunction(() => window.bells === 2, { timeout: WAIT_MS, polling: 40 });
+      assert.deepEqual(await heard(), [2, 1]);
+      // The choice holds at the next visit.
+      await page.reload();
+      assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'false');
+      assert.deepEqual(page.errors, []);
+    });
+  });
+
   it('the farewell leaves its last screen', { skip }, async () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url);
@@ -178,7 +208,13 @@ describe(`the page in ${browserName}`, () => {
 
   it('a whole match to the winners list, the winner kept over a reload and a browser restart', { skip }, async () => {
     await withBrowser(async (browser, profile) => {
-      let page = await openGame(browser, url);
+      // The browser is asked to keep the storage once a winner is recorded; asked here, not
+      // answered, as a real Firefox would ask its user.
+      let page = await openGame(browser, url, (p) => p.evaluateOnNewDocument(() => {
+        window.persistAsked = 0;
+        StorageManager.prototype.persisted = async () => false;
+        StorageManager.prototype.persist = async () => { window.persistAsked += 1; return true; };
+      }));
       await toMenu(page);
       let blink;
       await playToVictory(page, 'Anna', 'Pöllö', async (row) => {
@@ -186,8 +222,10 @@ describe(`the page in ${browserName}`, () => {
         if (row === 5) blink = await blinkLooks(page, 14, 30, (c) => c.ch === '█' && c.fg === VGA[13]);
       });
       assert.deepEqual(blink, ['hidden', 'shown'], 'the take dialog\'s row blinking');
+      assert.equal(await page.evaluate(() => window.persistAsked), 0, 'asked before a winner was recorded');
       await press(page, 'y');
       await waitText(page, 6, 10, 'LAST 10 WINNERS IN', SCENE_MS);
+      assert.equal(await page.evaluate(() => window.persistAsked), 1);
       const listed = await waitFor(page, (s) => textAt(s, 9, 20, 6) === 'Pöllö ', 'the new winner on top', SCENE_MS);
       assert.deepEqual(listed.slice(8, 18).map((r) => r.slice(19).trimEnd()), ['Pöllö', ...SUPPLIED.slice(0, 9)]);
       await press(page, 'Enter');
