@@ -18,7 +18,7 @@ constexpr int kUsageStatus = 2;
 
 constexpr const char* kUsage =
     "Usage: ruk [-h | --help | --version]\n"
-    "       ruk [--computer[=easy]]\n";
+    "       ruk [--computer[=easy]] [--language=fi|en]\n";
 
 constexpr const char* kAbout =
     "RUK, a two-player hot-seat game for an 80x25 colour text screen. Fifteen blocks stand in a "
@@ -29,6 +29,8 @@ constexpr const char* kOptions =
     "Options:\n"
     "  --computer       play alone: the computer is player 2 and plays to win\n"
     "  --computer=easy  the same, the computer playing at random\n"
+    "  --language=en    the game's texts in English\n"
+    "  --language=fi    the texts in Finnish, whatever the locale (the default)\n"
     "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n";
 
@@ -107,6 +109,10 @@ bool takePlayOption(std::string_view arg, PlayOptions& options) {
     options.opponent = Opponent::Computer;
   } else if (arg == "--computer=easy") {
     options.opponent = Opponent::EasyComputer;
+  } else if (arg == "--language=fi") {
+    options.language = Language::Finnish;
+  } else if (arg == "--language=en") {
+    options.language = Language::English;
   } else {
     return false;
   }

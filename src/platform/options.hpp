@@ -16,6 +16,7 @@ namespace ruk {
 // What the command line chose for the game.
 struct PlayOptions {
   Opponent opponent = Opponent::Person;  // --computer, --computer=easy
+  Language language = Language::Finnish;  // --language=fi or en, whatever the locale says
 };
 
 // Takes `arg` into `options` when it is one of the game's own options.

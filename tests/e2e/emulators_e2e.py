@@ -25,6 +25,7 @@ import collections
 import concurrent.futures
 import itertools
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -181,10 +182,11 @@ class Shot:
 class Run:
     """The game in one emulator: its folder, the wrapper that measures the window first, the grid."""
 
-    def __init__(self, display, emulator, ruk, fixture, extra_env=None, over_ssh=False):
+    def __init__(self, display, emulator, ruk, fixture, extra_env=None, over_ssh=False, args=()):
         self.display, self.emulator = display, emulator
         # As over ssh: the game gets TERM, LANG and HOME and nothing else of the environment.
         command = ("env -i TERM=\"$TERM\" LANG=\"$LANG\" HOME=\"$HOME\" '%s'" if over_ssh else "'%s'") % os.path.abspath(ruk)
+        command = " ".join([command] + [shlex.quote(a) for a in args])
         own_cursor = emulator.name not in NO_OWN_CURSOR
         self.dir = tempfile.mkdtemp(prefix="ruk-emu-")
         shutil.copyfile(fixture, os.path.join(self.dir, "ruk.vek"))
