@@ -503,6 +503,8 @@ function screenNow() {
 }
 
 function narrate() {
+  // The screen's words are in the game's language; the page's own are marked as English.
+  spoken.lang = setting(SETTING_LANGUAGE) === 'en' ? 'en' : 'fi';
   const narrator = new Narrator({ say: speak, describeKeys });
   let again = null;
   const look = () => {
