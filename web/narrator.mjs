@@ -17,8 +17,15 @@ const HIGHLIGHT_RGB = 0xff5555;  // the menu's chosen entry, colour 12
 const PICTURE_GLYPHS = /[█▄▀■]|─+>?/g;  // blocks, the rules' pyramid picture, arrows
 const SIGNATURE = ['VETTOLA STUDIOS', 'PRODUCTIONS', '1998'];
 const SIGNATURE_COL = 28;
-const STATUS = 'RUK - Vettola Studios productions 1998 - VUOROSSA : ';
-const MENU = ['ALOITA PELI', 'IDEA', 'MUITA VeK:N PELEJÄ', '10 VIIME VOITTAJAA', 'LOPETA'];
+// The screens' own texts by which they are known, Finnish and English.
+const STATUS = /^RUK - Vettola Studios productions 1998 - (VUOROSSA|TO MOVE) *: /;
+const MENUS = [['ALOITA PELI', 'IDEA', 'MUITA VeK:N PELEJÄ', '10 VIIME VOITTAJAA', 'LOPETA'],
+  ['START GAME', 'RULES', 'MORE VeK GAMES', 'LAST 10 WINNERS', 'QUIT']];
+const WELCOME = ['Tervetuloa RUK-pelin pariin!', 'Welcome to the game of RUK!'];
+const ASK_NAME = /^(?:Pelaaja|Player) ([12]), (?:kirjoita nimesi|enter your name):/;
+const RULES = ['PELIN IDEA:', 'RULES OF THE GAME:'];
+const COMING_GAMES = ['Vettola Studiosin tulevia pelejä:', 'Coming games from Vettola Studios:'];
+const READ_THE_FILE = ['LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!', 'READ THE TEXT FILE! IT HAS USEFUL EXTRA INFO!'];
 const MENU_FIRST_ROW = 12;
 const MENU_COL = 27;
 const PYRAMID = [[6, [38]], [8, [36, 40]], [10, [34, 38, 42]], [12, [32, 36, 40, 44]], [14, [30, 34, 38, 42, 46]]];
@@ -56,7 +63,7 @@ const SCENES = [
   },
   {
     id: 'turn',
-    is: (raw) => raw[0].startsWith(STATUS),
+    is: (raw) => STATUS.test(raw[0]),
     facts: turnFacts,
     say: sayTurn,
     keys: turnKeys,
@@ -81,25 +88,29 @@ const SCENES = [
   },
   {
     id: 'menu',
-    is: (raw) => MENU.every((text, i) => clean(at(raw, MENU_FIRST_ROW + i, MENU_COL, 20)) === text),
-    facts: (view) => ({ chosen: MENU.findIndex((text, i) => view.fg(MENU_FIRST_ROW + i, firstLetter(view.raw, MENU_FIRST_ROW + i)) === HIGHLIGHT_RGB) + 1 }),
-    say: (f, before) => {
-      const chosen = f.chosen ? [fi(`${MENU[f.chosen - 1]},`), en(`${f.chosen} of 5.`)] : [];
-      if (before) return f.chosen !== before.chosen ? chosen : [];
-      return [en('Main menu:'), fi(`${MENU.join(', ')}.`), en('Chosen:'), ...chosen, en('Up and Down choose, Enter opens.')];
+    is: (raw) => menuOf(raw) !== undefined,
+    facts: (view) => {
+      const menu = menuOf(view.raw);
+      const chosen = menu.findIndex((_, i) => view.fg(MENU_FIRST_ROW + i, firstLetter(view.raw, MENU_FIRST_ROW + i)) === HIGHLIGHT_RGB) + 1;
+      return { menu, chosen };
     },
-    keys: (f) => ({ Up: 'Previous entry', Down: 'Next entry', Enter: f.chosen ? `Opens ${MENU[f.chosen - 1]}` : 'Opens the entry' }),
+    say: (f, before) => {
+      const chosen = f.chosen ? [fi(`${f.menu[f.chosen - 1]},`), en(`${f.chosen} of 5.`)] : [];
+      if (before) return f.chosen !== before.chosen ? chosen : [];
+      return [en('Main menu:'), fi(`${f.menu.join(', ')}.`), en('Chosen:'), ...chosen, en('Up and Down choose, Enter opens.')];
+    },
+    keys: (f) => ({ Up: 'Previous entry', Down: 'Next entry', Enter: f.chosen ? `Opens ${f.menu[f.chosen - 1]}` : 'Opens the entry' }),
   },
   {
     id: 'greeting',
-    is: (raw) => at(raw, 11, 28, 28) === 'Tervetuloa RUK-pelin pariin!',
+    is: (raw) => WELCOME.includes(clean(raw[10])),
     ...plainScreen('Any key goes on.', everyKey('Goes on')),
   },
   {
     id: 'names',
-    is: (raw) => /^Pelaaja [12], kirjoita nimesi:/.test(at(raw, 5, 10, 30)),
+    is: (raw) => ASK_NAME.test(clean(raw[4])),
     // The second name's screen is a new one, though no dissolve comes between.
-    variant: (raw) => at(raw, 5, 18, 1),
+    variant: (raw) => clean(raw[4]).match(ASK_NAME)[1],
     facts: (view) => ({ lines: lines(view.rows), typing: view.cursorShown }),
     say: (f, before) => {
       const changed = changedLines(f.lines, before?.lines);
@@ -118,12 +129,12 @@ const SCENES = [
   },
   {
     id: 'idea',
-    is: (raw) => at(raw, 3, 20, 11) === 'PELIN IDEA:',
+    is: (raw) => RULES.includes(clean(raw[2])),
     ...plainScreen('Any key: back to the menu.', everyKey('Back to the menu')),
   },
   {
     id: 'games',
-    is: (raw) => at(raw, 3, 20, 33) === 'Vettola Studiosin tulevia pelejä:',
+    is: (raw) => COMING_GAMES.includes(clean(raw[2])),
     ...plainScreen('a: back to the menu.', { a: 'Back to the menu' }),
   },
   {
@@ -133,7 +144,7 @@ const SCENES = [
   },
   {
     id: 'farewell',
-    is: (raw) => raw.some((r) => r.includes('LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!')),
+    is: (raw) => raw.some((r) => READ_THE_FILE.some((text) => r.includes(text))),
     ...plainScreen(null, {}),
   },
   {
@@ -180,6 +191,11 @@ function changedLines(now, before) {
   return now.filter((l) => was.get(l.row) !== l.text).map((l) => fi(l.text));
 }
 
+// The menu's entries in the language the screen shows them, if it shows the menu.
+function menuOf(raw) {
+  return MENUS.find((menu) => menu.every((text, i) => clean(at(raw, MENU_FIRST_ROW + i, MENU_COL, 20)) === text));
+}
+
 function firstLetter(raw, row) {
   const text = raw[row - 1];
   return text.length - text.trimStart().length + 1;
@@ -189,7 +205,8 @@ function firstLetter(raw, row) {
 
 function turnFacts(view, before) {
   const question = clean(view.raw[15]);
-  const player = view.raw[0].slice(STATUS.length).trimEnd() || clean(view.raw[1]);
+  const [status, label] = view.raw[0].match(STATUS);
+  const player = view.raw[0].slice(status.length).trimEnd() || clean(view.raw[1]);
   const seen = PYRAMID.map(([row, cols]) => cols.filter((c) => view.raw[row - 1][c - 1] === '█').length);
   const sameTurn = before && before.player === player && question;
   // While a dialog waits its row blinks: the counts are those from before it opened, and the
@@ -201,11 +218,11 @@ function turnFacts(view, before) {
     if (hidden >= 0) chosen = hidden + 1;
     else if (view.lastRowKey && counts[view.lastRowKey - 1]) chosen = view.lastRowKey;
   }
-  return { player, counts, question, chosen, prompt: clean(view.raw[14]) };
+  return { label, player, counts, question, chosen, prompt: clean(view.raw[14]) };
 }
 
 function sayTurn(f, before) {
-  const whole = () => [fi(`VUOROSSA : ${f.player}.`),
+  const whole = () => [fi(`${f.label} : ${f.player}.`),
     en(f.counts.map((n, i) => `Row ${i + 1}: ${n ? plural(n, 'block', 'blocks') : 'empty'}.`).join(' ')),
     fi(f.prompt), en('Keys 1 to 5 choose a row, Esc leaves the match.')];
   if (!before) return whole();

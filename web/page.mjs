@@ -43,6 +43,7 @@ const KEY_BYTES = {
 const SETTING_KEYS = 'ruk.keys';      // "shown" or "hidden": the player's choice over the default
 const SETTING_LEGEND = 'ruk.legend';  // "hidden" once the player closed the line of keys
 const SETTING_SOUND = 'ruk.sound';    // "off" once the player muted the page
+const SETTING_LANGUAGE = 'ruk.language';  // "fi" or "en": the language of the game's texts
 
 const room = document.getElementById('room');
 const screenFrame = document.getElementById('screen-frame');
@@ -329,9 +330,16 @@ async function start() {
   await createRuk({
     rukPage: new PageSide(store),
     instantiateWasm,
+    arguments: gameArguments(),
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
   });
+}
+
+// The game's command line: the language chosen in this browser, if one was.
+function gameArguments() {
+  const language = setting(SETTING_LANGUAGE);
+  return language === 'fi' || language === 'en' ? [`--language=${language}`] : [];
 }
 
 function offerNewStart() {
@@ -498,6 +506,8 @@ function screenNow() {
 }
 
 function narrate() {
+  // The screen's words are in the game's language; the page's own are marked as English.
+  spoken.lang = setting(SETTING_LANGUAGE) === 'en' ? 'en' : 'fi';
   const narrator = new Narrator({ say: speak, describeKeys });
   let again = null;
   const look = () => {

@@ -33,6 +33,7 @@ int playGame(Terminal& terminal, Clock& clock, const TerminalProfile& profile, c
   Game game(console, winnersStore());
   game.winnersPath = winnersPath;
   game.opponent = options.opponent;
+  game.language = options.language;
   return runProgram(game, runScene);
 }
 

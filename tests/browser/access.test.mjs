@@ -116,6 +116,22 @@ describe(`the page without sight or mouse in ${browserKind}`, () => {
     });
   });
 
+  it('the game in English is read in English', { skip }, async () => {
+    await withBrowser(async (browser) => {
+      const page = await openGame(browser, url, async (p) => {
+        await hearing(p);
+        await p.evaluateOnNewDocument(() => localStorage.setItem('ruk.language', 'en'));
+      });
+      const ear = listener(page);
+      await ear.next(/Any key opens the menu\./);
+      await press(page, 'Enter');
+      await ear.next(/^Main menu: START GAME, RULES, MORE VeK GAMES, LAST 10 WINNERS, QUIT\. Chosen: START GAME, 1 of 5\./);
+      await press(page, 'ArrowDown');
+      await ear.next(/^RULES, 2 of 5\.$/);
+      assert.equal(await page.$eval('#spoken', (e) => e.lang), 'en');
+    });
+  });
+
   it('Shift+Tab leaves the screen for the page\'s buttons, Tab comes back; not while a line is read', { skip }, async () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url);

@@ -110,6 +110,18 @@ describe('the narrator', () => {
     assert.match(w.take()[0], /^VUOROSSA : Pekka\./);
   });
 
+  it('the screens in English are known as well', () => {
+    const w = watch();
+    const menuEn = ['   START GAME', '      RULES', '  MORE VeK GAMES', ' LAST 10 WINNERS', '      QUIT'];
+    w.show(screen(menuEn.map((text, i) => [12 + i, 27, text, i === 3 ? LIGHT_RED : RED])));
+    assert.deepEqual(w.take(), ['Main menu: START GAME, RULES, MORE VeK GAMES, LAST 10 WINNERS, QUIT. Chosen: LAST 10 WINNERS, 4 of 5. '
+      + 'Up and Down choose, Enter opens.']);
+    w.show(screen([[1, 1, 'RUK - Vettola Studios productions 1998 - TO MOVE  : Anna'], [6, 38, '█'], [15, 26, 'Choose a row, ANNA...']]));
+    assert.match(w.take()[0], /^TO MOVE : Anna\. Row 1: 1 block\. Row 2: empty\./);
+    w.show(screen([[5, 10, 'Player 2, enter your name:']], 5));
+    assert.deepEqual(w.take(), ['Player 2, enter your name: Type the name, then Enter.']);
+  });
+
   it('what blinks is read as shown: the newest winner, also when the list comes in its hidden phase', () => {
     const w = watch();
     const names = ['Pöllö', 'Väinö', 'Aino', '', 'Kyllikki', 'Sampsa', 'Ahti', 'Tuulikki', 'Ilmari', 'Marjatta'];

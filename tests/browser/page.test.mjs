@@ -206,6 +206,20 @@ describe(`the page in ${browserName}`, () => {
     });
   });
 
+  it('the language kept in the browser, English, is the game\'s command line', { skip }, async () => {
+    await withBrowser(async (browser) => {
+      const page = await openGame(browser, url, (p) => p.evaluateOnNewDocument(() => {
+        localStorage.setItem('ruk.language', 'en');
+      }));
+      await press(page, 'x');
+      const entries = texts('kMenuEntries', 'en');
+      await waitFor(page, (s) => entries.every((t, k) => textAt(s, 12 + k, 27, t.length) === t), 'the menu in English');
+      await press(page, 'Enter');
+      await waitText(page, 11, 28, texts('kWelcome', 'en')[0], SCENE_MS);
+      assert.deepEqual(page.errors, []);
+    });
+  });
+
   it('a whole match to the winners list, the winner kept over a reload and a browser restart', { skip }, async () => {
     await withBrowser(async (browser, profile) => {
       // The browser is asked to keep the storage once a winner is recorded; asked here, not

@@ -3,6 +3,7 @@ shows one of them: read from the game's own table rather than copied.
 
     texts("kFarewellLines")            the Finnish texts of a table (or of one text), in order
     texts("kFarewellLines", "en")      the English ones
+    finnish_words()                    the words of the Finnish texts that no English one has
 """
 
 import os
@@ -33,3 +34,12 @@ def texts(name, language="fi"):
     for fi, en, same in ENTRY.findall(body):
         out.append(_unquote(same) if same else _unquote(fi if language == "fi" else en))
     return out
+
+
+def finnish_words():
+    with open(TEXTS_HPP, encoding="utf-8") as f:
+        names = re.findall(r"constexpr\s+(?:Text|std::array<Text, \d+>)\s+(\w+)\s*=", f.read())
+    word = re.compile(r"[^\W\d_]{3,}")
+    finnish = {w for n in names for t in texts(n, "fi") for w in word.findall(t)}
+    english = {w for n in names for t in texts(n, "en") for w in word.findall(t)}
+    return finnish - english
