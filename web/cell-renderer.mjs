@@ -1,7 +1,7 @@
 // The screen drawn on a canvas from xterm.js's buffer, in place of xterm.js's DOM renderer: each
 // frame draws only the cells whose look changed since the last, and the block glyphs (█ ▀ ▄ ▌ ▐)
 // as rectangles on whole device pixels, so that block rows join without gaps. xterm.js goes on
-// parsing the output and holding the buffer that the tests and a screen reader read; the canvas
+// parsing the output and holding the buffer that the live region and the tests read; the canvas
 // comes in through the renderer seam xterm.js's own renderer addons use, so it is tied to the
 // xterm.js version pinned in package-lock.json.
 
