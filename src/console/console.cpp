@@ -78,6 +78,7 @@ BlinkPhase Console::blinkPhase() {
   }
   // A screen that starts to blink shows its blinking cells first.
   if (!blinkSince_) blinkSince_ = clock_.now();
+  if (stopping_) return BlinkPhase::Shown;
   return (clock_.now() - *blinkSince_) / kBlinkPhase % 2 == 0 ? BlinkPhase::Shown : BlinkPhase::Hidden;
 }
 
@@ -174,6 +175,7 @@ void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cur
 
 bool Console::pump(std::optional<Duration> timeout) {
   const std::string bytes = early_.empty() ? terminal_.read(timeout) : std::exchange(early_, {});
+  if (terminal_.takeStopRequest()) stop();
   // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
   // Esc key, whether its silence passed during a rest, a dissolve or a wait for a key.
   const Duration stamp = clock_.now();
@@ -205,12 +207,7 @@ void Console::takeDecodedKeys() {
       throw BreakRequested{};
     }
     if (key.kind == Key::Kind::Suspend) {
-      // The terminal's way out puts the cursor below the screen, which stays standing, so the
-      // shell's job message comes after it.
-      terminal_.suspend();
-      forgetTerminal();
-      tooSmallShown_ = false;
-      present();
+      stop();
       continue;
     }
     // Keys typed while the request to enlarge stands are dropped, as during a report: the
@@ -227,6 +224,20 @@ void Console::takeDecodedKeys() {
     if (!fullBeeped_) beep();
     fullBeeped_ = true;
   }
+}
+
+void Console::stop() {
+  if (terminal_.stops()) {
+    stopping_ = true;
+    present();
+    stopping_ = false;
+  }
+  // The terminal's way out puts the cursor below the screen, which stays standing, so the
+  // shell's job message comes after it.
+  terminal_.suspend();
+  forgetTerminal();
+  tooSmallShown_ = false;
+  present();
 }
 
 void Console::press(std::vector<Press> presses, std::vector<std::string> playerMay) {

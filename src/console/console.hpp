@@ -132,6 +132,9 @@ class Console {
   // and nothing else.
   std::optional<Duration> wakeTimeout(std::optional<Duration> deadline, Duration now) const;
   BlinkPhase blinkPhase();
+  // Ctrl+Z or a stop from outside: the screen that stays while the game is stopped shows every
+  // blinking cell; on the resume all is redrawn, and the blink goes on.
+  void stop();
   // The next present redraws everything.
   void forgetTerminal();
   // After a resize or a resume (and at start): the window's size asked again, all redrawn.
@@ -182,6 +185,7 @@ class Console {
   bool cursorVisible_ = false;
   bool lineInput_ = false;  // the cursor shows as the line input's underline
   bool finished_ = false;   // the last screen: blink goes out as the terminal's attribute
+  bool stopping_ = false;   // the screen that stays while stopped: blinking cells shown
   std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
   std::optional<ScreenPlacement> placement_;  // where the last present put the screen

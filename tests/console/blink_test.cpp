@@ -115,6 +115,35 @@ TEST(Blink, TheScreenLeftAtTheEndBlinksByTheTerminal) {
   EXPECT_TRUE(term.at(23, 18).blink);
 }
 
+TEST(Blink, AStopLeavesEveryBlinkingCellShownAndTheBlinkGoesOnAfterTheResume) {
+  for (const bool fromOutside : {false, true}) {
+    Harness h;
+    Watcher w(h);
+    h.console.setColor(14 + 16, 1);
+    h.console.locate(3, 5);
+    h.console.put("BLINK");
+    h.term.at(milliseconds(600), [&] { ASSERT_EQ(w.phase(), BlinkPhase::Hidden); });
+    if (fromOutside) {
+      h.term.at(milliseconds(700), [&] { h.term.requestStop(); });
+    } else {
+      h.term.typeAt(milliseconds(700), "\x1a");
+    }
+    std::vector<BlinkPhase> after;
+    for (int ms : {800, 1100, 1600}) {
+      h.term.at(milliseconds(ms), [&] { after.push_back(w.phase().value_or(BlinkPhase::ByTerminal)); });
+    }
+    while (h.clock.now() < milliseconds(1700)) h.console.pause(Rest::p20);
+
+    ASSERT_EQ(h.term.stoppedAt.size(), 1u) << fromOutside;
+    AnsiInterpreter stopped(xtermProfile());
+    stopped.feed(std::string_view(h.term.output).substr(0, h.term.stoppedAt[0]));
+    EXPECT_EQ(stopped.firstDifference(h.console.screen(), BlinkPhase::Shown), "")
+        << "the screen that stays while stopped, " << (fromOutside ? "SIGTSTP" : "Ctrl+Z");
+    // Resumed at once here: the phases run on from where they were.
+    EXPECT_EQ(after, (std::vector{BlinkPhase::Hidden, BlinkPhase::Shown, BlinkPhase::Hidden})) << fromOutside;
+  }
+}
+
 // ---- The screens that blink ----
 
 // The phase seen every 50 ms from `from` to `to` while the scene waits; the run ends at `to`.

@@ -7,7 +7,8 @@ For each emulator (default: xterm, rxvt-unicode, st, kitty, alacritty, mlterm) o
 the title, the menu highlight in its VGA colour with nothing left of the title's logo, both names
 typed with every editing key of the name prompt (whose cursor must show), a match in which the
 take dialog's row blinks, the victory line blinking, the winners list with the newest name
-blinking, and the farewell; then a second start with only TERM, LANG and HOME in the game's
+blinking, and the farewell, after which the player's own cursor (a green bar, set before the
+game) is as it was; then a second start with only TERM, LANG and HOME in the game's
 environment, as over ssh, where the title's white and the menu's red must show in their VGA
 colours too. What the screen shows is read from screenshots, as pixel colours in the cells; what
 was recorded, from the winners file.
@@ -46,10 +47,16 @@ VGA = {0: (0, 0, 0), 1: (0, 0, 0xAA), 2: (0, 0xAA, 0), 3: (0, 0xAA, 0xAA), 4: (0
        10: (0x55, 0xFF, 0x55), 11: (0x55, 0xFF, 0xFF), 12: (0xFF, 0x55, 0x55), 13: (0xFF, 0x55, 0xFF),
        14: (0xFF, 0xFF, 0x55), 15: (0xFF, 0xFF, 0xFF)}
 BLACK = VGA[0]
+GREEN = (0, 0xFF, 0)  # the player's own cursor colour, set before the game
+OWN_CURSOR = "printf '\\033[6 q\\033]12;#00ff00\\007'\n"
+# mlterm takes no OSC 12, and its own cursor shows in the colour of the cell it stands on (none
+# on the black one before the game): nothing to compare there.
+NO_OWN_CURSOR = {"mlterm"}
 # Near enough to wait on: the VGA colour or its nearest of 256.
 NEAR = 24
 # The assertions take the VGA colours exact, but where the emulator shows 24-bit colour through a
-# palette of 256 (mlterm); there the nearest entry is what can be seen.
+# palette of 256 (mlterm 3.9 here, whatever the game sends: 24-bit #AA0000 shows as #AF0000); there
+# the nearest entry is what can be seen.
 NEAREST_256 = {"mlterm"}
 
 # Player 2's name as typed, key by key, and what the prompt's editor makes of it (insert is off
@@ -180,17 +187,25 @@ class Run:
         # As over ssh: the game gets TERM, LANG and HOME and nothing else of the environment.
         command = ("env -i TERM=\"$TERM\" LANG=\"$LANG\" HOME=\"$HOME\" '%s'" if over_ssh else "'%s'") % os.path.abspath(ruk)
         command = " ".join([command] + [shlex.quote(a) for a in args])
+        own_cursor = emulator.name not in NO_OWN_CURSOR
         self.dir = tempfile.mkdtemp(prefix="ruk-emu-")
         shutil.copyfile(fixture, os.path.join(self.dir, "ruk.vek"))
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
             # The window's size as the program sees it, once the emulator has set it; two red cells at the corners to find the grid
             # by; a key; then the game, its exit status, and the screen left standing.
+            # Before that, the player's own cursor, a steady bar in green; after the key it shows on
+            # black at row 12, column 40, until a second key.
             f.write("env > env.txt\n"
+                    "%s"
                     "i=0; while [ \"$(stty size)\" != '25 80' ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\n"
                     "stty size > size.txt\n"
                     "printf '\\033[?25l\\033[H\\033[2J\\033[41;48;2;255;0;0m \\033[25;80H \\033[m'\n"
-                    "old=$(stty -g); stty raw -echo; dd bs=1 count=1 >/dev/null 2>&1; stty \"$old\"\n"
-                    "%s\necho $? > rc.txt\nexec sleep 3600\n" % command)
+                    "key() { old=$(stty -g); stty raw -echo; dd bs=1 count=1 >/dev/null 2>&1; stty \"$old\"; }\n"
+                    "key\n"
+                    "printf '\\033[12;1H\\033[40;48;2;0;0;0m%%80s\\033[m\\033[12;40H\\033[?25h' ''\n"
+                    "key\n"
+                    "printf '\\033[?25l'\n"
+                    "%s\necho $? > rc.txt\nexec sleep 3600\n" % (OWN_CURSOR if own_cursor else "", command))
         self.running = x11.Running(display, emulator, ["sh", os.path.join(self.dir, "run.sh")], cwd=self.dir,
                                   extra_env=extra_env)
         self.grid = None
@@ -210,6 +225,17 @@ class Run:
         self.park_pointer()
         self.grid = self.wait_grid()
         self.running.key("space")
+        # The player's own cursor, as the game finds it: to be as it was after the game.
+        self.cursor_before = self.wait_cursor(12, 40) if self.emulator.name not in NO_OWN_CURSOR else None
+        self.running.key("space")
+
+    def wait_cursor(self, row, col):
+        """The cursor's look in the cell, once it shows there (a steady one is seen at once)."""
+        deadline = time.monotonic() + SCENE_SECONDS
+        while True:
+            look = self.cursor_look(row, col, GREEN, 0.3)
+            if look != "not seen" or time.monotonic() > deadline:
+                return look
 
     def park_pointer(self):
         """Off the window, so no pointer shape stands in a screenshot."""
@@ -301,20 +327,23 @@ class Run:
         return seen_on and seen_off
 
     def cursor_look(self, row, col, colour, seconds=1.2):
-        """How the cursor shows in an empty cell over `seconds` (it may blink): "underline" or
-        "block" in the text colour, "other" in another colour, or "not seen"."""
+        """How the cursor shows in an empty black cell over `seconds` (it may blink): "underline",
+        "bar" or "block" in `colour`, "... in #RRGGBB" in another colour, or "not seen"."""
         deadline = time.monotonic() + seconds
         looks = set()
         while time.monotonic() < deadline:
             s = self.shot()
             x0, y0, cw, ch = self.grid
             top, bottom = int(y0 + (row - 1) * ch), int(y0 + row * ch)
-            left, right = int(x0 + (col - 1) * cw) + 1, int(x0 + col * cw) - 1
+            # The whole width: a bar may be a single column of pixels at the cell's left edge.
+            left, right = int(x0 + (col - 1) * cw), int(x0 + col * cw) - 1
             lit = [[s.pixel(x, y) != BLACK for x in range(left, right)] for y in range(top, bottom)]
             inked = [p for y in range(top, bottom) for p in (s.pixel(x, y) for x in range(left, right)) if p != BLACK]
             if inked:
                 rows_lit = [y for y, r in enumerate(lit) if any(r)]
-                shape = "underline" if rows_lit[0] >= len(lit) * 2 // 3 else "block"
+                cols_lit = [x for x in range(right - left) if any(r[x] for r in lit)]
+                shape = ("underline" if rows_lit[0] >= len(lit) * 2 // 3 else
+                         "bar" if cols_lit[-1] < (right - left) // 3 else "block")
                 in_colour = collections.Counter(inked).most_common(1)[0][0]
                 looks.add(shape if near(in_colour, colour, NEAR) else "%s in %s" % (shape, hexc(in_colour)))
             time.sleep(0.05)
@@ -498,6 +527,13 @@ def victory_and_list(run, m, old):
     run.moment("farewell")
     # The game is gone: only the terminal's own blink attribute can make this line blink.
     m["farewell blink"] = yes_no(run.blinks([(23, c) for c in range(18, 21)], VGA[11], seconds=2.0))
+    # The player's own cursor, below the last screen, as it was before the game.
+    if run.emulator.name in NO_OWN_CURSOR:
+        return
+    after = run.wait_cursor(24, 1)
+    m["cursor before/after"] = "%s/%s" % (run.cursor_before, after)
+    if after != run.cursor_before:
+        m["failures"].append("the cursor after the game is %s, before it was %s" % (after, run.cursor_before))
 
 
 def play(display, emulator, ruk, fixture, extra_env=None, moment=None, name=None):

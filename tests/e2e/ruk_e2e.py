@@ -709,6 +709,39 @@ def case_farewell(a):
 def play_to_victory(p, current=1, snaps=None, say=FINNISH):
     """From the menu (`current` highlighted) through setup and a whole match, to the victory
     screen: Pöllö wins. Each turn screen's text goes into `snaps` when given."""
+    to_first_turn(p, current, say)
+    status = say["status"]
+    # Each row taken whole, bottom up: Anna takes rows 5, 3 and the last block, and so loses.
+    moves = [("Anna", "5", "5", "[1-5]"), ("Pöllö", "4", "4", "[1-4]"), ("Anna", "3", "3", "[1-3]"),
+             ("Pöllö", "2", "2", "[1/2]"), ("Anna", "1", "y", "[Y/N]")]
+    for name, row, answer, question in moves:
+        s = p.wait_text(1, 1, status + name, SCENE_SECONDS)
+        s = p.wait_text(15, 26, "%s%s..." % (say["choose_row"], name.upper().replace("Ö", "ö")))
+        if snaps is not None:
+            snaps["turn %s %s" % (name, row)] = s
+        r = int(row)
+        blocks = s[4 + 2 * r - 1][36 - 2 * r + 3::4][:r]
+        check(blocks == "█" * r, "row %d before the take: %r" % (r, s[4 + 2 * r - 1]))
+        p.type(row)
+        s = p.wait_for(lambda s: question in s[15], "the question %s" % question)
+        if r == 5:
+            # The game draws the blink itself: the chosen row is hidden and shown in turn.
+            p.wait_for(lambda s: BOTTOM_ROW(s).strip() == "", "the chosen row hidden by its blink")
+            p.wait_for(lambda s: BOTTOM_ROW(s) == BOTTOM_BLOCKS, "the chosen row shown again")
+        check(s[15][19:].startswith((say["how_many"] if r > 1 else say["take_top"]) + question), "row 16: %r" % s[15])
+        p.type(answer)
+        p.wait_for(lambda s: question not in s[15], "the take")
+    p.wait_text(10, 20, "CONGRATULATIONS!!!", SCENE_SECONDS)
+    p.wait_for(lambda s: s[9].strip() == "", "CONGRATULATIONS!!! hidden by its blink")
+
+
+# The pyramid's bottom row on a take dialog's screen, and its five blocks.
+BOTTOM_ROW = lambda s: s[13][29:46]
+BOTTOM_BLOCKS = "█   █   █   █   █"
+
+
+def to_first_turn(p, current=1, say=FINNISH):
+    """From the menu (`current` highlighted) through setup, Anna and Pöllö, to the first turn."""
     choose(p, 1, current, say)
     p.wait_text(11, 28, say["welcome"], SCENE_SECONDS)
     p.keys("x")
@@ -731,30 +764,6 @@ def play_to_victory(p, current=1, snaps=None, say=FINNISH):
     p.keys("x")
     p.wait_text(10, 10, "TO THE GAME OF THE GAME OF THE GAME!", SCENE_SECONDS)
     p.keys("x")
-    status = say["status"]
-    # Each row taken whole, bottom up: Anna takes rows 5, 3 and the last block, and so loses.
-    moves = [("Anna", "5", "5", "[1-5]"), ("Pöllö", "4", "4", "[1-4]"), ("Anna", "3", "3", "[1-3]"),
-             ("Pöllö", "2", "2", "[1/2]"), ("Anna", "1", "y", "[Y/N]")]
-    for name, row, answer, question in moves:
-        s = p.wait_text(1, 1, status + name, SCENE_SECONDS)
-        s = p.wait_text(15, 26, "%s%s..." % (say["choose_row"], name.upper().replace("Ö", "ö")))
-        if snaps is not None:
-            snaps["turn %s %s" % (name, row)] = s
-        r = int(row)
-        blocks = s[4 + 2 * r - 1][36 - 2 * r + 3::4][:r]
-        check(blocks == "█" * r, "row %d before the take: %r" % (r, s[4 + 2 * r - 1]))
-        p.type(row)
-        s = p.wait_for(lambda s: question in s[15], "the question %s" % question)
-        if r == 5:
-            # The game draws the blink itself: the chosen row is hidden and shown in turn.
-            blocks_at = lambda s: s[13][29:46]
-            p.wait_for(lambda s: blocks_at(s).strip() == "", "the chosen row hidden by its blink")
-            p.wait_for(lambda s: blocks_at(s) == "█   █   █   █   █", "the chosen row shown again")
-        check(s[15][19:].startswith((say["how_many"] if r > 1 else say["take_top"]) + question), "row 16: %r" % s[15])
-        p.type(answer)
-        p.wait_for(lambda s: question not in s[15], "the take")
-    p.wait_text(10, 20, "CONGRATULATIONS!!!", SCENE_SECONDS)
-    p.wait_for(lambda s: s[9].strip() == "", "CONGRATULATIONS!!! hidden by its blink")
 
 
 def case_match(a):
@@ -1073,7 +1082,17 @@ def case_huge_winners_file(a):
 
 
 def case_no_winners_file(a):
-    with Pane(a.ruk) as p:
+    """A game with neither a start folder's file nor one to make the player's from (a copy away
+    from its source tree) reports the file missing, and makes none."""
+    folder = tempfile.mkdtemp(prefix="ruk-e2e-lone-")
+    try:
+        no_winners_file(lone_copy(a.ruk, folder))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def no_winners_file(ruk):
+    with Pane(ruk) as p:
         to_menu(p)
         choose(p, 4)
         p.wait_anywhere(r"^File not found in module RUK      at address [0-9A-F]{4}:[0-9A-F]{4}\s*$", SCENE_SECONDS)
@@ -1270,6 +1289,36 @@ def case_suspend(a):
         p.check_restored()
 
 
+def case_stop_in_take(a):
+    """Ctrl+Z in a take dialog while its blinking row is hidden: the screen that stays while the
+    game is stopped shows the row; after fg the row blinks again."""
+    with Pane(a.ruk) as p:
+        p.copy_in(a.fixture, "ruk.vek")
+        to_menu(p)
+        pid = p.pid()
+        to_first_turn(p)
+        p.wait_text(15, 26, "Valitse rivi, ANNA...", SCENE_SECONDS)
+        p.type("5")
+        p.wait_for(lambda s: "[1-5]" in s[15], "the take dialog")
+        p.wait_for(lambda s: BOTTOM_ROW(s).strip() == "", "the chosen row hidden by its blink")
+        p.keys("C-z")
+        p.wait_for(lambda st: st == "T", "ruk to stop", source=lambda: process_state(pid))
+        w = p.wait_for(lambda s: p.prompt_at_cursor(s), "the shell prompt while stopped", source=p.window_screen)
+        # The shell's lines below the screen may have scrolled it: the question's row says where.
+        asked = [r for r, line in enumerate(w) if "Montako tältä riviltä otetaan pois? [1-5]" in line]
+        check(len(asked) == 1, "the take dialog's question while stopped:\n" + "\n".join(w))
+        shown = w[asked[0] - 2][29:46]
+        check(shown == BOTTOM_BLOCKS, "the chosen row while stopped: %r\n%s" % (shown, "\n".join(w)))
+        p.type("fg")
+        p.keys("Enter")
+        p.wait_for(lambda s: "[1-5]" in s[15] and BOTTOM_ROW(s) == BOTTOM_BLOCKS, "the take dialog after fg")
+        check(process_state(pid) != "T", "ruk still stopped after fg")
+        p.wait_for(lambda s: BOTTOM_ROW(s).strip() == "", "the chosen row hidden by its blink after fg")
+        p.wait_for(lambda s: BOTTOM_ROW(s) == BOTTOM_BLOCKS, "the chosen row shown again after fg")
+        p.quit_by_break()
+        p.check_restored()
+
+
 def signal_case(sig):
     def run(a):
         with Pane(a.ruk) as p:
@@ -1296,11 +1345,12 @@ def winners_lines(data):
     return [n.decode("cp437") for n in data.split(b"\r\n")[:10]]
 
 
-def run_plain(ruk, *args, stdout=subprocess.PIPE, home=None):
-    """ruk without a terminal: stdin from /dev/null, output to pipes (or the given file)."""
-    env = dict(os.environ)
-    if home:
-        env["HOME"] = home
+def run_plain(ruk, *args, stdout=subprocess.PIPE, env=None):
+    """ruk without a terminal: stdin from /dev/null, output to pipes (or the given file); `env`
+    in place of the test's own HOME and XDG_DATA_HOME."""
+    given, env = env or {}, dict(os.environ)
+    env.update(given)
+    if given and "XDG_DATA_HOME" not in given:
         env.pop("XDG_DATA_HOME", None)
     return subprocess.run([ruk] + list(args), stdin=subprocess.DEVNULL, stdout=stdout,
                           stderr=subprocess.PIPE, timeout=10, env=env)
@@ -1330,10 +1380,19 @@ def case_options(a):
     out = r.stdout.decode()
     check(r.returncode == 0 and not r.stderr, "--help: status %d, stderr %r" % (r.returncode, r.stderr))
     check(out.startswith(USAGE), "--help begins %r" % out[:60])
-    for piece in ["--version", "--language=en", "--language=fi", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from",
-                  "winners list waits for Enter", "coming games for\na or A"]:
-        check(piece in out, "--help says nothing of %r:\n%s" % (piece, out))
+    words = " ".join(out.split())
+    for piece in ["--version", "--language=en", "--language=fi", "Ctrl+C", "Esc",
+                  "Winners: ruk.vek in the folder the game is started from", "winners list waits for Enter",
+                  "coming games for a or A", "Ctrl+Z suspends it (fg resumes)"]:
+        check(piece in words, "--help says nothing of %r:\n%s" % (piece, out))
     check("any other screen" not in out.lower(), "--help still says every other screen takes any key")
+    wide = [line for line in out.split("\n") if len(line) > 79]
+    check(not wide, "--help has lines wider than 79 columns: %r" % wide)
+    # Paths as the terminal shows them in its character set; a control byte never reaches it.
+    for xdg, shown in [("/tmp/P\u00e4ivi", "/tmp/P\u00e4ivi/ruk/ruk.vek"),
+                       ("/tmp/a\x1b[2J\\b", "/tmp/a\\x1b[2J\\b/ruk/ruk.vek")]:
+        told = help_winners(run_plain(a.ruk, "--help", env={"XDG_DATA_HOME": xdg, "LANG": "C.UTF-8"}).stdout.decode())
+        check(" %s, made on first start from " % shown in told, "--help shows %r as:\n%s" % (xdg, told))
     r = run_plain(a.ruk, "-h")
     check(r.returncode == 0 and r.stdout.decode() == out and not r.stderr, "-h is not --help: %r" % r.stdout[:80])
     r = run_plain(a.ruk, "--version")
@@ -1366,20 +1425,78 @@ def case_options(a):
             p.check_restored()
 
 
+def lone_copy(ruk, folder):
+    """A copy of `ruk` in `folder`, where neither an installed supplied file nor a source tree
+    stands beside it: a game that has no winners file to make the player's from."""
+    copy = os.path.join(folder, "ruk")
+    shutil.copy2(ruk, copy)
+    return copy
+
+
+def help_winners(out):
+    """The help's paragraph on where the winners go, its lines joined by blanks."""
+    return " ".join(out[out.index("Winners:"):].split())
+
+
+def check_data_folder(ruk, env, data, supplied_path, work, fixture, between=None):
+    """The game from an empty folder keeps its winners in the data folder `data`, made from the
+    supplied file: it shows the supplied winners, records a match there and shows that winner
+    from another empty folder; a folder with a "ruk.vek" of its own keeps its own. The start
+    folders stay as they were. `between` runs after the first game."""
+    starts = [os.path.join(work, n) for n in ("start1", "start2", "start3")]
+    for d in starts:
+        os.mkdir(d)
+    told = help_winners(run_plain(ruk, "--help", env=env).stdout.decode())
+    check("else %s, made on first start from %s." % (data, supplied_path) in told,
+          "--help does not name the data folder %s:\n%s" % (data, told))
+    check(not os.path.exists(data), "--help made the data file")
+    supplied = read_bytes(supplied_path)
+    names = winners_lines(supplied)
+    after = ["Pöllö"] + names[:9]
+
+    with Pane(ruk, env) as p:
+        to_menu(p, cwd=starts[0])
+        check(read_bytes(data) == supplied, "the data folder's first copy differs from the supplied file")
+        check_list(p, names, "the supplied names")
+        play_to_victory(p, current=4)
+        p.type("y")
+        p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
+        wait_list(p, after, "the new winner over the supplied names")
+        p.keys("Enter")
+        p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
+        p.quit_by_break()
+    check(winners_lines(read_bytes(data)) == after, "data folder after the match: %r" % read_bytes(data))
+    if between:
+        between()
+
+    with Pane(ruk, env) as p:
+        to_menu(p, cwd=starts[1])
+        check_list(p, after, "the recorded winner from another folder")
+        p.quit_by_break()
+
+    own = read_bytes(fixture)
+    shutil.copyfile(fixture, os.path.join(starts[2], "ruk.vek"))
+    with Pane(ruk, env) as p:
+        to_menu(p, cwd=starts[2])
+        check_list(p, winners_lines(own), "the start folder's own names")
+        p.quit_by_break()
+    check(read_bytes(os.path.join(starts[2], "ruk.vek")) == own, "the start folder's own file changed")
+    check(winners_lines(read_bytes(data)) == after, "the data folder changed by a game with its own file")
+    for d, want in zip(starts, [[], [], ["ruk.vek"]]):
+        check(sorted(os.listdir(d)) == want, "%s holds %s" % (d, os.listdir(d)))
+    return after
+
+
 def case_install(a):
     """Installed into the player's ~/.local, where the supplied winners file and the data folder
-    share one folder: the game from an empty folder shows the supplied winners, records a match
-    in the player's data folder and shows that winner from another empty folder; installing
-    again keeps it; a folder with a "ruk.vek" of its own keeps its own. The start folders stay
-    as they were."""
+    share one folder, the game keeps its winners in the data folder (check_data_folder);
+    installing again keeps them."""
     check(a.build and a.source, "--build and --source are needed")
     work = tempfile.mkdtemp(prefix="ruk-install-")
     try:
         home = os.path.join(work, "home")
         prefix = os.path.join(home, ".local")
-        starts = [os.path.join(work, n) for n in ("start1", "start2", "start3")]
-        for d in [home] + starts:
-            os.mkdir(d)
+        os.mkdir(home)
 
         def install():
             r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
@@ -1390,50 +1507,49 @@ def case_install(a):
         for rel in ["bin/ruk", "share/ruk/supplied-winners.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md",
                     "share/doc/ruk/LICENSE"]:
             check(os.path.isfile(os.path.join(prefix, rel)), "not installed: " + rel)
-        supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
-        check(read_bytes(supplied_path) == supplied, "installed supplied-winners.vek differs")
+        check(read_bytes(supplied_path) == read_bytes(os.path.join(a.source, "data/ruk.vek")),
+              "installed supplied-winners.vek differs")
         check(read_bytes(os.path.join(prefix, "share/man/man6/ruk.6")) == read_bytes(os.path.join(a.source, "doc/ruk.6")),
               "installed ruk.6 differs from doc/ruk.6")
-        ruk = os.path.join(prefix, "bin/ruk")
         data = os.path.join(home, ".local/share/ruk/ruk.vek")
-        told = run_plain(ruk, "--help", home=home).stdout.decode()
-        check("%s, made on first start from\n  %s.\n" % (data, supplied_path) in told,
-              "--help of the installed game does not name the data folder:\n" + told)
-        check(not os.path.exists(data), "--help made the data file")
-        names = winners_lines(supplied)
-        after = ["Pöllö"] + names[:9]
 
-        with Pane(ruk, {"HOME": home}) as p:
-            to_menu(p, cwd=starts[0])
-            check(read_bytes(data) == supplied, "the data folder's first copy differs from the supplied file")
-            check_list(p, names, "the supplied names")
-            play_to_victory(p, current=4)
-            p.type("y")
-            p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
-            wait_list(p, after, "the new winner over the supplied names")
-            p.keys("Enter")
-            p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
-            p.quit_by_break()
-        check(winners_lines(read_bytes(data)) == after, "data folder after the match: %r" % read_bytes(data))
-        recorded = read_bytes(data)
-        install()
-        check(read_bytes(data) == recorded, "installing again changed the recorded winners: %r" % read_bytes(data))
+        def install_again():
+            recorded = read_bytes(data)
+            install()
+            check(read_bytes(data) == recorded, "installing again changed the recorded winners: %r" % read_bytes(data))
+        check_data_folder(os.path.join(prefix, "bin/ruk"), {"HOME": home}, data, supplied_path, work, a.fixture,
+                          install_again)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
-        with Pane(ruk, {"HOME": home}) as p:
-            to_menu(p, cwd=starts[1])
-            check_list(p, after, "the recorded winner from another folder")
-            p.quit_by_break()
 
-        own = read_bytes(a.fixture)
-        shutil.copyfile(a.fixture, os.path.join(starts[2], "ruk.vek"))
-        with Pane(ruk, {"HOME": home}) as p:
-            to_menu(p, cwd=starts[2])
-            check_list(p, winners_lines(own), "the start folder's own names")
+def case_build_folder(a):
+    """The game run from its build folder keeps its winners as the installed one does, in
+    $XDG_DATA_HOME/ruk, made from the source tree's data/ruk.vek (check_data_folder). A copy of
+    it away from the source tree still uses the winners recorded there, and with neither a
+    recorded nor a supplied file (another data folder) reports the file missing."""
+    check(a.source, "--source is needed")
+    work = tempfile.mkdtemp(prefix="ruk-build-folder-")
+    try:
+        home, xdg = os.path.join(work, "home"), os.path.join(work, "data")
+        os.mkdir(home)
+        env = {"HOME": home, "XDG_DATA_HOME": xdg}
+        data = os.path.join(xdg, "ruk/ruk.vek")
+        supplied_path = os.path.realpath(os.path.join(a.source, "data/ruk.vek"))
+        after = check_data_folder(a.ruk, env, data, supplied_path, work, a.fixture)
+        check(not os.path.exists(os.path.join(home, ".local")), "a data folder made in HOME")
+
+        elsewhere = os.path.join(work, "elsewhere")
+        os.mkdir(elsewhere)
+        lone = lone_copy(a.ruk, elsewhere)
+        told = help_winners(run_plain(lone, "--help", env=env).stdout.decode())
+        check(told.endswith("else %s." % data), "--help of a copy away from the source tree:\n" + told)
+        with Pane(lone, env) as p:
+            to_menu(p, cwd=os.path.join(work, "start1"))
+            check_list(p, after, "the recorded winners, from a copy away from the source tree")
             p.quit_by_break()
-        check(read_bytes(os.path.join(starts[2], "ruk.vek")) == own, "the start folder's own file changed")
-        check(winners_lines(read_bytes(data)) == after, "the data folder changed by a game with its own file")
-        for d, want in zip(starts, [[], [], ["ruk.vek"]]):
-            check(sorted(os.listdir(d)) == want, "%s holds %s" % (d, os.listdir(d)))
+        told = help_winners(run_plain(lone, "--help", env={"HOME": home}).stdout.decode())
+        check(told == "Winners: ruk.vek in the folder the game is started from.", "--help with neither:\n" + told)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -1664,11 +1780,49 @@ class RawTerminal:
         return rc
 
 
+def case_hostile_answers(a):
+    """Answers that hold Ctrl+C or Ctrl+Z inside, over 256 bytes or not, neither break nor stop
+    the game, and nothing of them becomes a key (a key would leave the title); answers sent with
+    the 8-bit CSI, raw or in UTF-8, are read as answers, not keys."""
+    work = tempfile.mkdtemp(prefix="ruk-answers-")
+    try:
+        shutil.copyfile(a.fixture, os.path.join(work, "ruk.vek"))
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "HOME": work, "TERM": "xterm"}
+        long = b"x" * 300
+        answers = {
+            "Ctrl+C in a long answer": b"\x1bP>|" + long + b"\x03" + b"zz" * 40 + b"\x1b\\\x1b[?64;1c",
+            "Ctrl+Z in a long answer": b"\x1bP>|" + long + b"\x1a" + b"zz" * 40 + b"\x1b\\\x1b[?64;1c",
+            "Ctrl+C in the parameters": b"\x1b[?64;\x03" + b"1;2c",
+            "8-bit CSI": b"\x9b?64;1;2c",
+            "8-bit CSI in UTF-8": b"\xc2\x9b?64;1;2c",
+        }
+        for what, answer in answers.items():
+            t = RawTerminal(a.ruk, env, work, answer)
+            t.wait_for("VETTOLA", "the title (%s)" % what)
+            t.pump(0.6)
+            out = t.output
+            check(b"*Break*" not in out and b"LOPETA" not in out, "%s: the game took a key or broke: %r"
+                  % (what, out[-200:]))
+            check(process_state(t.proc.pid) not in ("T", "gone", "Z"), "%s: the game stopped or ended" % what)
+            t.type("\x03")
+            t.wait_for("Hit any key", "the break's report (%s)" % what)
+            t.pump(0.5)
+            t.type("x")
+            check(t.finish() == 0, "%s: the exit status after the break" % what)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# The question at start asks the cursor's colour.
+QUESTION_OSC12 = b"\x1b]12;?\x07"
+
+
 def case_cursor_restore(a):
-    """Only what the game changed of the cursor is put back at its end, to the terminal's own
-    look: nothing of the cursor's shape or colour after a game in which no name was typed; after
-    a typed name, the shape the terminal reported (DECRQSS) or DECSCUSR 0, and OSC 112. A planted
-    terminfo entry whose cursor strings write the clipboard and the title sends none of them."""
+    """Only what the game changed of the cursor is put back at its end, as the terminal reported
+    it at start: nothing of the cursor's shape or colour after a game in which no name was typed;
+    after a typed name, the shape the terminal reported (DECRQSS) and the colour it named (OSC
+    12), and where it reported neither, no change of either at all. A planted terminfo entry whose
+    cursor strings write the clipboard and the title sends none of them."""
     work = tempfile.mkdtemp(prefix="ruk-cursor-")
     try:
         shutil.copyfile(a.fixture, os.path.join(work, "ruk.vek"))
@@ -1690,7 +1844,8 @@ def case_cursor_restore(a):
         t.type("\x1b[A\r")
         check(t.finish() == 0, "the farewell's exit status")
         out = t.output
-        check(not shape.search(out) and b"\x1b]1" not in out, "a cursor look sent without a name typed: %r"
+        check(not shape.search(out) and b"\x1b]1" not in out.replace(QUESTION_OSC12, b""),
+              "a cursor look sent without a name typed: %r"
               % [m.group() for m in shape.finditer(out)])
         check(out.endswith(b"\x1b[0m\x1b[?25h"), "the last bytes are %r" % out[-40:])
 
@@ -1713,12 +1868,22 @@ def case_cursor_restore(a):
             check(t.finish() == 0, "the exit status after the break")
             return t.output
 
-        for answer, reset in [(b"", b"\x1b[0 q"), (b"\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", b"\x1b[4 q")]:
+        out = typed_name(xterm)
+        check(not shape.search(out) and b"\x1b]1" not in out.replace(QUESTION_OSC12, b""),
+              "a cursor look sent to a terminal that reported none: %r" % [m.group() for m in shape.finditer(out)])
+        green = b"\x1b]12;rgb:0000/ffff/0000"
+        for answer, reset, colour in [(b"\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", b"\x1b[4 q", None),
+                                      (b"\x1bP1$r6 q\x1b\\" + green + b"\x07\x1b[?64;1;2c", b"\x1b[6 q", green + b"\x07")]:
             out = typed_name(xterm, answer)
             after = out[out.rfind(b"\x1b[3 q"):]
-            check(out.count(b"\x1b[3 q") >= 1 and reset in after and b"\x1b]112\x07" in after,
-                  "after a typed name the cursor was not put back with %r and OSC 112: %r" % (reset, after[-200:]))
+            check(out.count(b"\x1b[3 q") >= 1 and reset in after, "after a typed name the cursor's shape was not "
+                  "put back with %r: %r" % (reset, after[-200:]))
             check(out.count(reset) == 1, "the shape put back %d times" % out.count(reset))
+            check(b"\x1b]112" not in out, "OSC 112 sent: the terminal's colour is put back as it named it")
+            if colour:
+                check(b"\x1b]12;#" in out and colour in after, "the colour not put back with %r: %r" % (colour, after[-200:]))
+            else:
+                check(b"\x1b]12;" not in out.replace(QUESTION_OSC12, b""), "a colour set where none was named")
 
         out = typed_name(dict(base, TERM="ruk-hostile", TERMINFO=os.path.join(work, "terminfo")))
         for hostile in [b"\x1b]52", b"\x1b]0;", b"pwned", b"owned"]:
@@ -1750,9 +1915,12 @@ CASES = {
     "sigint": signal_case(signal.SIGINT),
     "small_window": case_small_window,
     "suspend": case_suspend,
+    "stop_in_take": case_stop_in_take,
     "install": case_install,
+    "build_folder": case_build_folder,
     "hostile_env": case_hostile_env,
     "cursor_restore": case_cursor_restore,
+    "hostile_answers": case_hostile_answers,
     "manual": case_manual,
     "options": case_options,
     "package": case_package,

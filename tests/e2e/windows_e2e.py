@@ -673,9 +673,33 @@ def play_in_window(w, folder):
     check_states(folder)
 
 
+def case_help():
+    """--help in an empty folder names the winners file the game will use there, the data folder's
+    %APPDATA%\\ruk\\ruk.vek, as Windows writes it; it has no Ctrl+Z, and no line of it (its CR
+    included) is wider than 79 columns."""
+    folder = tempfile.mkdtemp(prefix="ruk-wine-help-")
+    try:
+        def wine(*args):
+            r = subprocess.run(["wine"] + list(args), cwd=folder, env=dict(os.environ, **wine_env()),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            return r.returncode, r.stdout.decode("utf-8", errors="replace")
+        _, appdata = wine("cmd", "/c", "echo %APPDATA%")
+        rc, out = wine(os.path.abspath(A.exe), "--help")
+        check(rc == 0, "--help: status %d" % rc)
+        told = " ".join(out[out.find("Winners:"):].split())
+        data = appdata.strip() + "\\ruk\\ruk.vek"
+        check(" else %s, made on first start from " % data in told, "--help does not name %s:\n%s" % (data, out))
+        check("\\x5c" not in out and "Ctrl+Z" not in out, "--help:\n" + out)
+        wide = [line for line in out.split("\n") if len(line) > 79]
+        check(not wide, "--help has lines wider than 79 columns: %r" % wide)
+        check(os.listdir(folder) == [], "--help left %s in the start folder" % os.listdir(folder))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 CASES = {"match": case_match, "editing": case_editing, "break": case_break,
          "console_restored": case_console_restored, "wineconsole": case_wineconsole,
-         "wineconsole_9x18": lambda: case_wineconsole((9, 18))}
+         "wineconsole_9x18": lambda: case_wineconsole((9, 18)), "help": case_help}
 A = None
 
 

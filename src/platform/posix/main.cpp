@@ -12,11 +12,15 @@
 int main(int argc, char** argv) {
   return ruk::runGuarded(
       [&] {
+        const ruk::Environment env = ruk::processEnvironment();
+        const ruk::Charset charset = ruk::PosixTerminal::localeCharset(env);
         ruk::WinnersPlace place;
         ruk::PlayOptions options;
-        if (auto status = ruk::startUp(argc, argv, place, options, ruk::PosixTerminal::unusableReason)) return *status;
-        const ruk::Environment env = ruk::processEnvironment();
-        ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
+        if (auto status =
+                ruk::startUp(argc, argv, {charset, true}, place, options, ruk::PosixTerminal::unusableReason)) {
+          return *status;
+        }
+        ruk::TerminalProfile profile = ruk::detectProfile(env, charset);
         ruk::PosixTerminal terminal;
         ruk::SystemClock clock;
         std::string typed = ruk::askTerminal(terminal, clock, env, profile);

@@ -14,12 +14,10 @@
 
 namespace {
 
-// What xterm.js can do: 24-bit colour, erases in the current background, the cursor's shape
-// and colour.
+// The page's own xterm.js, whose cursor the page set up: DECSCUSR 0 and OSC 112 put back the
+// page's options and theme, which nothing but the game changes.
 ruk::TerminalProfile xtermJsProfile() {
-  ruk::TerminalProfile profile;
-  profile.colorMode = ruk::ColorMode::TrueColor;
-  profile.backColorErase = true;
+  ruk::TerminalProfile profile = ruk::knownXtermProfile();
   profile.cursorUnderline = "\x1b[4 q";
   profile.cursorShapeReset = "\x1b[0 q";
   profile.cursorColorPrefix = "\x1b]12;";
@@ -35,7 +33,7 @@ ruk::PlayOptions playOptions(int argc, char** argv) {
   ruk::PlayOptions options;
   for (int i = 1; i < argc; ++i) {
     if (!ruk::takePlayOption(argv[i], options)) {
-      std::fprintf(stderr, "ruk: unknown argument '%s' left out\n", ruk::printable(argv[i]).c_str());
+      std::fprintf(stderr, "ruk: unknown argument '%s' left out\n", ruk::printableText(ruk::Charset::Utf8, argv[i]).c_str());
     }
   }
   return options;
