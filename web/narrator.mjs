@@ -1,8 +1,9 @@
 // What a sighted player reads on the screen, put in words for a screen reader: the whole screen
 // when a new one has come, and after that what changed on it. The animation is never told: the
 // logo and the signature are left out, a dissolve is never still long enough to be read, and a
-// row that blinks is taken as shown. Pure: it is given the screen's rows and the time, and says
-// its words and the on-screen keys' meanings through the callbacks it was made with.
+// row that blinks is taken as shown. Its own words are in the game's language, Finnish or
+// English. Pure: it is given the screen's rows and the time, and says its words and the
+// on-screen keys' meanings through the callbacks it was made with.
 
 const ROWS = 25;
 // A screen whose text stayed the same this long is read; a dissolve changes it all the time.
@@ -32,14 +33,55 @@ const PYRAMID = [[6, [38]], [8, [36, 40]], [10, [34, 38, 42]], [12, [32, 36, 40,
 const LIST_NAMES = { first: 9, count: 10 };  // rows; nothing else stands on them
 const KEY_NAMES = ['Up', 'Down', 'Esc', '1', '2', '3', '4', '5', 'a', 'y', 'n', 'Enter'];
 
-// The page's own words, as opposed to the screen's: they are marked as English.
-const en = (text) => ({ text, lang: 'en' });
-const fi = (text) => ({ text });
+// The narrator's own words beside the screen's, in the game's language.
+const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+const WORDS = {
+  en: {
+    anyKeyEnds: 'Any key ends the game.', endsTheGame: 'Ends the game',
+    yesNo: 'y: yes, n: no.', yesTheWinners: 'Yes, the last 10 winners', no: 'No',
+    emptyPlace: (k) => `${k}. empty.`, enterBack: 'Enter: back to the menu.', backToMenu: 'Back to the menu',
+    mainMenu: 'Main menu:', chosen: 'Chosen:', entryOf: (n) => `${n} of 5.`, menuKeys: 'Up and Down choose, Enter opens.',
+    previousEntry: 'Previous entry', nextEntry: 'Next entry', opens: (entry) => `Opens ${entry}`, opensTheEntry: 'Opens the entry',
+    anyKeyGoesOn: 'Any key goes on.', goesOn: 'Goes on',
+    typeTheName: 'Type the name, then Enter.', acceptsTheName: 'Accepts the name', erasesTheName: 'Erases the name',
+    anyKeyStarts: 'Any key starts the match.', startsTheMatch: 'Starts the match',
+    anyKeyBack: 'Any key: back to the menu.', aBack: 'a: back to the menu.',
+    anyKeyOpensMenu: 'Any key opens the menu.', opensTheMenu: 'Opens the menu',
+    blocks: (n) => (n ? plural(n, 'block', 'blocks') : 'empty'),
+    rowHolds: (row, n) => `Row ${row}: ${WORDS.en.blocks(n)}.`,
+    row: (row, n) => `Row ${row}, ${WORDS.en.blocks(n)}`,
+    turnKeys: 'Keys 1 to 5 choose a row, Esc leaves the match.',
+    tookFrom: (n, row) => `took ${plural(n, 'block', 'blocks')} from row ${row}.`,
+    pressUpTo: (most) => `Press 1 to ${most}.`,
+    yesTakeIt: 'Yes, take it', noChooseAgain: 'No, choose again', take: (n) => `Take ${n}`,
+  },
+  fi: {
+    anyKeyEnds: 'Mikä tahansa näppäin lopettaa pelin.', endsTheGame: 'Lopettaa pelin',
+    yesNo: 'y: kyllä, n: ei.', yesTheWinners: 'Kyllä, 10 viime voittajaa', no: 'Ei',
+    emptyPlace: (k) => `${k}. tyhjä.`, enterBack: 'Enter: takaisin valikkoon.', backToMenu: 'Takaisin valikkoon',
+    mainMenu: 'Päävalikko:', chosen: 'Valittuna:', entryOf: (n) => `kohta ${n} viidestä.`,
+    menuKeys: 'Nuolet ylös ja alas valitsevat, Enter avaa.',
+    previousEntry: 'Edellinen kohta', nextEntry: 'Seuraava kohta', opens: (entry) => `Avaa: ${entry}`, opensTheEntry: 'Avaa kohdan',
+    anyKeyGoesOn: 'Mikä tahansa näppäin jatkaa.', goesOn: 'Jatkaa',
+    typeTheName: 'Kirjoita nimi ja paina Enteriä.', acceptsTheName: 'Hyväksyy nimen', erasesTheName: 'Pyyhkii nimen',
+    anyKeyStarts: 'Mikä tahansa näppäin aloittaa ottelun.', startsTheMatch: 'Aloittaa ottelun',
+    anyKeyBack: 'Mikä tahansa näppäin: takaisin valikkoon.', aBack: 'a: takaisin valikkoon.',
+    anyKeyOpensMenu: 'Mikä tahansa näppäin avaa valikon.', opensTheMenu: 'Avaa valikon',
+    blocks: (n) => (n ? plural(n, 'palikka', 'palikkaa') : 'tyhjä'),
+    rowHolds: (row, n) => `Rivi ${row}: ${WORDS.fi.blocks(n)}.`,
+    row: (row, n) => `Rivi ${row}, ${WORDS.fi.blocks(n)}`,
+    turnKeys: 'Näppäimet 1–5 valitsevat rivin, Esc jättää ottelun.',
+    tookFrom: (n, row) => `otti ${n === 1 ? 'yhden palikan' : `${n} palikkaa`} riviltä ${row}.`,
+    pressUpTo: (most) => (most === 2 ? 'Paina 1 tai 2.' : `Paina numeroa 1–${most}.`),
+    yesTakeIt: 'Kyllä, ota se', noChooseAgain: 'Ei, valitse uudelleen', take: (n) => `Ota ${n}`,
+  },
+};
+
+const said = (text) => ({ text });
 
 // Row `row` (from 1) of `rows`, from column `col` (from 1) on, `length` long.
 const at = (rows, row, col, length) => rows[row - 1].slice(col - 1, col - 1 + length);
 const clean = (text) => text.replace(/\s+/g, ' ').trim();
-const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 
 // The screen's rows as read: the signature lines and the pictures' glyphs taken out.
 export function readable(rows) {
@@ -52,14 +94,15 @@ export function readable(rows) {
 }
 
 // Each screen: how it is known (from rows that never blink), what its facts are, and how they
-// are said whole and as a change. `rows` are the rows as read, blinking ones as shown.
+// are said whole and as a change, in the words `w`. `rows` are the rows as read, blinking ones
+// as shown.
 const SCENES = [
   {
     id: 'report',
     is: (raw) => raw.some((r) => / in module RUK {5}at address [0-9A-F]{4}:[0-9A-F]{4}/.test(r) || r.includes('*Break*')),
     facts: (view) => ({ lines: lines(view.rows), waits: view.raw.some((r) => r.startsWith('Hit any key to return to system')) }),
-    say: (f, before) => [...changedLines(f.lines, before?.lines), ...(f.waits && !before?.waits ? [en('Any key ends the game.')] : [])],
-    keys: (f) => (f.waits ? everyKey('Ends the game') : {}),
+    say: (f, before, w) => [...changedLines(f.lines, before?.lines), ...(f.waits && !before?.waits ? [said(w.anyKeyEnds)] : [])],
+    keys: (f, w) => (f.waits ? everyKey(w.endsTheGame) : {}),
   },
   {
     id: 'turn',
@@ -72,8 +115,8 @@ const SCENES = [
     id: 'victory',
     is: (raw) => raw[14].includes('Would you like to see last 10 winners in RUK? [Y/N]'),
     facts: (view) => ({ lines: lines(view.rows) }),
-    say: (f, before) => (before ? changedLines(f.lines, before.lines) : [...f.lines.map((l) => fi(l.text)), en('y: yes, n: no.')]),
-    keys: () => ({ y: 'Yes, the last 10 winners', n: 'No' }),
+    say: (f, before, w) => (before ? changedLines(f.lines, before.lines) : [...f.lines.map((l) => said(l.text)), said(w.yesNo)]),
+    keys: (f, w) => ({ y: w.yesTheWinners, n: w.no }),
   },
   {
     id: 'list',
@@ -82,9 +125,9 @@ const SCENES = [
       names: view.rows.slice(LIST_NAMES.first - 1, LIST_NAMES.first - 1 + LIST_NAMES.count),
       hint: clean(view.rows[21]),
     }),
-    say: (f, before) => (before ? [] : [fi('LAST 10 WINNERS IN RUK:'),
-      ...f.names.map((n, k) => (n ? fi(`${k + 1}. ${n}.`) : en(`${k + 1}. empty.`))), fi(f.hint), en('Enter: back to the menu.')]),
-    keys: () => ({ Enter: 'Back to the menu' }),
+    say: (f, before, w) => (before ? [] : [said('LAST 10 WINNERS IN RUK:'),
+      ...f.names.map((n, k) => said(n ? `${k + 1}. ${n}.` : w.emptyPlace(k + 1))), said(f.hint), said(w.enterBack)]),
+    keys: (f, w) => ({ Enter: w.backToMenu }),
   },
   {
     id: 'menu',
@@ -94,17 +137,17 @@ const SCENES = [
       const chosen = menu.findIndex((_, i) => view.fg(MENU_FIRST_ROW + i, firstLetter(view.raw, MENU_FIRST_ROW + i)) === HIGHLIGHT_RGB) + 1;
       return { menu, chosen };
     },
-    say: (f, before) => {
-      const chosen = f.chosen ? [fi(`${f.menu[f.chosen - 1]},`), en(`${f.chosen} of 5.`)] : [];
+    say: (f, before, w) => {
+      const chosen = f.chosen ? [said(`${f.menu[f.chosen - 1]},`), said(w.entryOf(f.chosen))] : [];
       if (before) return f.chosen !== before.chosen ? chosen : [];
-      return [en('Main menu:'), fi(`${f.menu.join(', ')}.`), en('Chosen:'), ...chosen, en('Up and Down choose, Enter opens.')];
+      return [said(w.mainMenu), said(`${f.menu.join(', ')}.`), said(w.chosen), ...chosen, said(w.menuKeys)];
     },
-    keys: (f) => ({ Up: 'Previous entry', Down: 'Next entry', Enter: f.chosen ? `Opens ${f.menu[f.chosen - 1]}` : 'Opens the entry' }),
+    keys: (f, w) => ({ Up: w.previousEntry, Down: w.nextEntry, Enter: f.chosen ? w.opens(f.menu[f.chosen - 1]) : w.opensTheEntry }),
   },
   {
     id: 'greeting',
     is: (raw) => WELCOME.includes(clean(raw[10])),
-    ...plainScreen('Any key goes on.', everyKey('Goes on')),
+    ...plainScreen('anyKeyGoesOn', (w) => everyKey(w.goesOn)),
   },
   {
     id: 'names',
@@ -112,47 +155,47 @@ const SCENES = [
     // The second name's screen is a new one, though no dissolve comes between.
     variant: (raw) => clean(raw[4]).match(ASK_NAME)[1],
     facts: (view) => ({ lines: lines(view.rows), typing: view.cursorShown }),
-    say: (f, before) => {
+    say: (f, before, w) => {
       const changed = changedLines(f.lines, before?.lines);
-      if (f.typing) return f.typing !== before?.typing ? [...changed, en('Type the name, then Enter.')] : changed;
-      return changed.length ? [...changed, en('Any key goes on.')] : [];
+      if (f.typing) return f.typing !== before?.typing ? [...changed, said(w.typeTheName)] : changed;
+      return changed.length ? [...changed, said(w.anyKeyGoesOn)] : [];
     },
-    keys: (f) => (f.typing ? { Enter: 'Accepts the name', Esc: 'Erases the name' } : everyKey('Goes on')),
+    keys: (f, w) => (f.typing ? { Enter: w.acceptsTheName, Esc: w.erasesTheName } : everyKey(w.goesOn)),
   },
   {
     id: 'card',
     is: (raw) => at(raw, 10, 10, 36) === 'TO THE GAME OF THE GAME OF THE GAME!',
     // What the dissolve left of the screen before is not read.
     facts: () => ({ lines: ['TO THE GAME OF THE GAME OF THE GAME!'] }),
-    say: (f, before) => (before ? [] : [fi(f.lines[0]), en('Any key starts the match.')]),
-    keys: () => everyKey('Starts the match'),
+    say: (f, before, w) => (before ? [] : [said(f.lines[0]), said(w.anyKeyStarts)]),
+    keys: (f, w) => everyKey(w.startsTheMatch),
   },
   {
     id: 'idea',
     is: (raw) => RULES.includes(clean(raw[2])),
-    ...plainScreen('Any key: back to the menu.', everyKey('Back to the menu')),
+    ...plainScreen('anyKeyBack', (w) => everyKey(w.backToMenu)),
   },
   {
     id: 'games',
     is: (raw) => COMING_GAMES.includes(clean(raw[2])),
-    ...plainScreen('a: back to the menu.', { a: 'Back to the menu' }),
+    ...plainScreen('aBack', (w) => ({ a: w.backToMenu })),
   },
   {
     id: 'decline',
     is: (raw) => at(raw, 10, 30, 17) === 'Whatever ya say..',
-    ...plainScreen('Any key: back to the menu.', everyKey('Back to the menu')),
+    ...plainScreen('anyKeyBack', (w) => everyKey(w.backToMenu)),
   },
   {
     id: 'farewell',
     is: (raw) => raw.some((r) => READ_THE_FILE.some((text) => r.includes(text))),
-    ...plainScreen(null, {}),
+    ...plainScreen(null, () => ({})),
   },
   {
     id: 'title',
     is: (raw) => readable(raw).every((r) => !r) && raw.slice(9, 15).some((r) => r.trim()),
     facts: () => ({}),
-    say: (f, before) => (before ? [] : [fi('RUK.'), en('Any key opens the menu.')]),
-    keys: () => everyKey('Opens the menu'),
+    say: (f, before, w) => (before ? [] : [said('RUK.'), said(w.anyKeyOpensMenu)]),
+    keys: (f, w) => everyKey(w.opensTheMenu),
   },
   {
     id: 'blank',
@@ -164,7 +207,7 @@ const SCENES = [
   {
     id: 'screen',
     is: () => true,
-    ...plainScreen(null, {}),
+    ...plainScreen(null, () => ({})),
   },
 ];
 
@@ -172,12 +215,13 @@ function everyKey(meaning) {
   return Object.fromEntries(KEY_NAMES.map((k) => [k, meaning]));
 }
 
-// A screen read as its lines: whole at first with `hint` after it, then its changed lines.
+// A screen read as its lines: whole at first with the words named `hint` after it, then its
+// changed lines.
 function plainScreen(hint, keys) {
   return {
     facts: (view) => ({ lines: lines(view.rows) }),
-    say: (f, before) => (before ? changedLines(f.lines, before.lines) : [...f.lines.map((l) => fi(l.text)), ...(hint ? [en(hint)] : [])]),
-    keys: () => keys,
+    say: (f, before, w) => (before ? changedLines(f.lines, before.lines) : [...f.lines.map((l) => said(l.text)), ...(hint ? [said(w[hint])] : [])]),
+    keys: (f, w) => keys(w),
   };
 }
 
@@ -188,7 +232,7 @@ function lines(rows) {
 // The lines that are new or read otherwise than `before`; all of them when there is no before.
 function changedLines(now, before) {
   const was = new Map((before ?? []).map((l) => [l.row, l.text]));
-  return now.filter((l) => was.get(l.row) !== l.text).map((l) => fi(l.text));
+  return now.filter((l) => was.get(l.row) !== l.text).map((l) => said(l.text));
 }
 
 // The menu's entries in the language the screen shows them, if it shows the menu.
@@ -221,49 +265,54 @@ function turnFacts(view, before) {
   return { label, player, counts, question, chosen, prompt: clean(view.raw[14]) };
 }
 
-function sayTurn(f, before) {
-  const whole = () => [fi(`${f.label} : ${f.player}.`),
-    en(f.counts.map((n, i) => `Row ${i + 1}: ${n ? plural(n, 'block', 'blocks') : 'empty'}.`).join(' ')),
-    fi(f.prompt), en('Keys 1 to 5 choose a row, Esc leaves the match.')];
+function sayTurn(f, before, w) {
+  const whole = () => [said(`${f.label} : ${f.player}.`),
+    said(f.counts.map((n, i) => w.rowHolds(i + 1, n)).join(' ')), said(f.prompt), said(w.turnKeys)];
   if (!before) return whole();
   const taken = f.counts.map((n, i) => before.counts[i] - n);
   const row = taken.findIndex((n) => n > 0);
-  if (row >= 0) return [fi(before.player), en(`took ${plural(taken[row], 'block', 'blocks')} from row ${row + 1}.`), ...whole()];
+  if (row >= 0) return [said(before.player), said(w.tookFrom(taken[row], row + 1)), ...whole()];
   if (f.question && !before.question) {
-    const standing = f.chosen ? f.counts[f.chosen - 1] : null;
-    const where = f.chosen ? [en(`Row ${f.chosen}, ${plural(standing, 'block', 'blocks')}:`)] : [];
-    const answers = f.question.endsWith('[Y/N]') ? 'y: yes, n: no.' : `Press 1 to ${f.question.match(/\[1.(\d)\]$/)?.[1] ?? 2}.`;
-    return [...where, fi(f.question), en(answers)];
+    const where = f.chosen ? [said(`${w.row(f.chosen, f.counts[f.chosen - 1])}:`)] : [];
+    const answers = f.question.endsWith('[Y/N]') ? w.yesNo : w.pressUpTo(Number(f.question.match(/\[1.(\d)\]$/)?.[1] ?? 2));
+    return [...where, said(f.question), said(answers)];
   }
   if (!f.question && before.question) return whole();
   return [];
 }
 
-function turnKeys(f) {
+function turnKeys(f, w) {
   if (f.question) {
-    if (f.question.endsWith('[Y/N]')) return { y: 'Yes, take it', n: 'No, choose again' };
+    if (f.question.endsWith('[Y/N]')) return { y: w.yesTakeIt, n: w.noChooseAgain };
     const most = Number(f.question.match(/\[1.(\d)\]$/)?.[1] ?? 0);
-    return Object.fromEntries(Array.from({ length: most }, (_, i) => [String(i + 1), `Take ${i + 1}`]));
+    return Object.fromEntries(Array.from({ length: most }, (_, i) => [String(i + 1), w.take(i + 1)]));
   }
-  const keys = { Esc: 'Back to the menu' };
-  f.counts.forEach((n, i) => { keys[String(i + 1)] = `Row ${i + 1}, ${n ? plural(n, 'block', 'blocks') : 'empty'}`; });
+  const keys = { Esc: w.backToMenu };
+  f.counts.forEach((n, i) => { keys[String(i + 1)] = w.row(i + 1, n); });
   return keys;
 }
 
 // --- the narrator ----------------------------------------------------------------------------
 
-// `say(parts)`: words to announce, each part { text, lang? }. `describeKeys(map)`: what each
-// on-screen key does now, by its name ("" where nothing).
+// `say(parts)`: words to announce, each part { text }. `describeKeys(map)`: what each on-screen
+// key does now, by its name ("" where nothing). `language`: "fi" or "en", the game's.
 export class Narrator {
-  constructor({ say, describeKeys }) {
+  constructor({ say, describeKeys, language = 'fi' }) {
     this.sayParts = say;
     this.describeKeys = describeKeys;
+    this.language = language;
     this.lastKey = null;
     this.changedAt = 0;
     this.visit = null;
     this.editBase = null;  // the row of a line being read, as it was when the reading began
     this.lastRowKey = null;
   }
+
+  // The words it says in, from now on.
+  set language(language) { this.words = WORDS[language] ?? WORDS.fi; }
+
+  // The screen last read: the id of its scene ("title", "menu", "turn", …), or null before one.
+  get scene() { return this.visit?.scene.id ?? null; }
 
   // The player typed `data` (for the row a dialog is about while its row blinks).
   typed(data) {
@@ -316,10 +365,10 @@ export class Narrator {
     const facts = scene.facts(view, before);
     if (before && JSON.stringify(facts) === JSON.stringify(before)) return this.pendingBlank(visit, now);
     visit.facts = facts;
-    const parts = scene.say(facts, before).filter((p) => p.text);
+    const parts = scene.say(facts, before, this.words).filter((p) => p.text);
     if (parts.length) this.sayParts(parts);
     const keys = Object.fromEntries(KEY_NAMES.map((k) => [k, '']));
-    this.describeKeys({ ...keys, ...scene.keys(facts) });
+    this.describeKeys({ ...keys, ...scene.keys(facts, this.words) });
     return this.pendingBlank(visit, now);
   }
 

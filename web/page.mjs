@@ -1,6 +1,7 @@
 // The page around the game: xterm.js as its screen and keyboard, the browser's storage for its
-// winners, a new start once the program has ended, the screen's text for a screen reader, and
-// the on-screen keys and the page's own buttons laid out around the screen.
+// winners, a new start once the program has ended, the screen's text for a screen reader, the
+// on-screen keys and the page's own controls laid out around the screen, and the choices of
+// opponent and language that start the game anew.
 
 import { Terminal } from './xterm.mjs';
 import createRuk from './ruk.mjs';
@@ -8,6 +9,7 @@ import { drawOnCanvas } from './cell-renderer.mjs';
 import { TURN_GAIN, planLayout, turnGain } from './layout.mjs';
 import { Narrator } from './narrator.mjs';
 import { openWinnersStore } from './winners-store.mjs';
+import { WORDS, showWords } from './words.mjs';
 
 const COLS = 80;
 const ROWS = 25;
@@ -44,6 +46,10 @@ const SETTING_KEYS = 'ruk.keys';      // "shown" or "hidden": the player's choic
 const SETTING_LEGEND = 'ruk.legend';  // "hidden" once the player closed the line of keys
 const SETTING_SOUND = 'ruk.sound';    // "off" once the player muted the page
 const SETTING_LANGUAGE = 'ruk.language';  // "fi" or "en": the language of the game's texts
+const SETTING_OPPONENT = 'ruk.opponent';  // "people", "computer" or "easy": who plays player 2
+const OPPONENT_ARGUMENTS = { people: [], computer: ['--computer'], easy: ['--computer=easy'] };
+// The screens of a game that is in no match: a new start there loses nothing.
+const OUTSIDE_A_MATCH = new Set(['title', 'menu', 'idea', 'games', 'list', 'decline', 'farewell', 'report']);
 
 const room = document.getElementById('room');
 const screenFrame = document.getElementById('screen-frame');
@@ -55,10 +61,12 @@ const note = document.getElementById('note');
 const bar = document.getElementById('bar');
 const turnHint = document.getElementById('turn-hint');
 const legend = document.getElementById('legend');
-const controls = document.getElementById('controls');
 const keysToggle = document.getElementById('keys-toggle');
 const soundToggle = document.getElementById('sound');
 const fullscreenToggle = document.getElementById('fullscreen');
+const settingsToggle = document.getElementById('settings-toggle');
+const settings = document.getElementById('settings');
+const choiceGroups = { opponent: document.getElementById('opponent'), language: document.getElementById('language') };
 const spoken = document.getElementById('spoken');
 const padKeys = [...document.querySelectorAll('.pad button')];
 
@@ -75,6 +83,7 @@ const term = new Terminal({
 class PageSide {
   constructor(store) {
     this.store = store;
+    this.stopped = false;  // left for a new start: it hears and shows nothing more
     this.pending = [];
     this.pendingBytes = 0;
     this.overflowed = false;  // the input waiting has lost bytes, and the player heard it
@@ -101,6 +110,7 @@ class PageSide {
   }
 
   write(bytes) {
+    if (this.stopped) return;
     if (window.ruk.firstFrame === null && !this.firstWritten) {
       this.firstWritten = true;
       term.write(bytes, () => { firstFrameDue = true; });
@@ -125,13 +135,26 @@ class PageSide {
   }
 
   waitInput(ms) {
+    if (this.stopped) return new Promise(() => {});
     if (this.pendingBytes > 0) return Promise.resolve();
     return new Promise((resolve) => {
       // Whole milliseconds, rounded up: a timer that fires a fraction early costs another,
       // which browsers make wait at least 4 ms.
       const timer = ms >= 0 ? setTimeout(() => this.wake(), Math.ceil(ms)) : null;
       this.wake = () => { clearTimeout(timer); this.wake = null; resolve(); };
+      this.sleeping = timer;
     });
+  }
+
+  // The game is left where it waits next, for good: its next wait for a key never ends, so it
+  // does nothing more. A record under way finishes first, as its steps wait for no key, and
+  // gives the winners' lock back.
+  stop() {
+    this.stopped = true;
+    this.input.dispose();
+    this.binary.dispose();
+    clearTimeout(this.sleeping);
+    this.wake = null;
   }
 
   loadWinners(supplied) { return this.store.load(supplied); }
@@ -143,13 +166,14 @@ class PageSide {
   unlockWinners() { this.store.unlock(); }
 
   ended(status) {
+    if (this.stopped) return;
     this.input.dispose();
     this.binary.dispose();
     this.store.unlock();  // nothing the program held outlives it
     window.ruk.state = 'ended';
     window.ruk.status = status;
     document.body.classList.add('ended');
-    speak([{ text: 'The game has ended. Play again starts it anew.', lang: 'en' }]);
+    speak(words().ended);
     // A terminal shows its cursor again when a program ends; here no prompt follows, and a
     // cursor beside the last screen's text belongs to nothing.
     term.write('\x1b[?25l', blinkLeftCells);  // once the last output is on the screen
@@ -242,7 +266,8 @@ function layOut() {
   const keys = keysShown();
   const spec = {
     width: room.clientWidth, height: room.clientHeight, keys, aspect: gridAspect(), maxStretch: maxStretch(),
-    controls: [...controls.children].filter((c) => !c.hidden).length, noteHeight: 0, barHeight: 0,
+    // With the keys the sound's button gives its place to the one that shows it and the choices.
+    controls: [keysToggle, soundToggle, fullscreenToggle].filter((c) => !c.hidden).length, noteHeight: 0, barHeight: 0,
   };
   if (!note.hidden) {
     Object.assign(note.style, { width: `${spec.width}px`, height: '' });
@@ -262,6 +287,12 @@ function layOut() {
   if (plan.barFlow === 'column') turnHint.hidden = true;
   bar.classList.toggle('column', plan.barFlow === 'column');
   place(bar, plan.bar);
+  if (keys) {
+    place(settings, { ...plan.end, left: plan.end.left - plan.bar.left, top: plan.end.top - plan.bar.top });
+  } else {
+    showSettings(false);
+    settings.removeAttribute('style');
+  }
   place(screenFrame, plan.screen);
   place(endBox, plan.end);
   if (plan.note) place(note, plan.note);
@@ -302,6 +333,7 @@ function blinkLeftCells() {
 }
 
 let store = null;
+let game = null;  // the page's side of the game running now
 
 // Compiled once: a new start loads nothing more, so a page runs the build it came with whole,
 // whatever has reached the server or the kept files since.
@@ -316,19 +348,21 @@ function instantiateWasm(imports, done) {
   return {};  // the exports come through `done`
 }
 
-async function start() {
+async function start({ focus = true } = {}) {
+  game?.stop();
   clearInterval(blinking);
   endBox.hidden = true;
   document.body.classList.remove('ended');
   term.reset();
   lineBeingRead = false;
   term.textarea.readOnly = true;
-  term.focus();
+  if (focus) term.focus();
   window.ruk.state = 'running';
   window.ruk.status = null;
   window.ruk.starts += 1;
+  game = new PageSide(store);
   await createRuk({
-    rukPage: new PageSide(store),
+    rukPage: game,
     instantiateWasm,
     arguments: gameArguments(),
     print: (line) => console.log(line),
@@ -336,11 +370,69 @@ async function start() {
   });
 }
 
-// The game's command line: the language chosen in this browser, if one was.
+// The game's command line: the opponent and the language chosen in this browser, if they were.
 function gameArguments() {
-  const language = setting(SETTING_LANGUAGE);
-  return language === 'fi' || language === 'en' ? [`--language=${language}`] : [];
+  return [...OPPONENT_ARGUMENTS[choices.opponent], ...(choices.language === 'en' ? ['--language=en'] : [])];
 }
+
+// --- who plays, and in which language ------------------------------------------------------------
+
+// What this browser keeps, or the game's defaults; kept here too where the storage is off.
+const choices = {
+  language: setting(SETTING_LANGUAGE) === 'en' ? 'en' : 'fi',
+  opponent: Object.hasOwn(OPPONENT_ARGUMENTS, setting(SETTING_OPPONENT)) ? setting(SETTING_OPPONENT) : 'people',
+};
+const words = () => WORDS[choices.language];
+
+// The choices as they stand, and the page's words in the game's language.
+function showChoices() {
+  document.documentElement.lang = choices.language;
+  showWords(document, choices.language);
+  term.textarea.setAttribute('aria-label', words().screen);
+  spoken.lang = choices.language;
+  narrator.language = choices.language;
+  for (const [name, group] of Object.entries(choiceGroups)) {
+    for (const option of group.querySelectorAll('input')) option.checked = option.value === choices[name];
+  }
+  layOut();
+}
+
+// A choice is kept and starts the game anew with it; in a match, only once the player agrees to
+// leave it. True when it was taken.
+function choose(name, value) {
+  const inMatch = window.ruk.state === 'running' && narrator.scene !== null && !OUTSIDE_A_MATCH.has(narrator.scene);
+  if (inMatch && !confirm(words().askAbandon)) {
+    showChoices();  // the controls back as they were
+    return false;
+  }
+  choices[name] = value;
+  remember(name === 'language' ? SETTING_LANGUAGE : SETTING_OPPONENT, value);
+  showChoices();
+  start({ focus: false });
+  return true;
+}
+for (const [name, group] of Object.entries(choiceGroups)) {
+  group.addEventListener('change', (e) => choose(name, e.target.value));
+  // Chosen with the mouse or a finger (a click that counts clicks), the game takes the keys
+  // again once the choice is made; by the keyboard the focus stays, as each arrow key is a
+  // choice of its own.
+  group.addEventListener('click', (e) => {
+    if (e.detail === 0) return;
+    showSettings(false);
+    setTimeout(() => term.focus());
+  });
+}
+
+// With the on-screen keys the choices and the sound stand behind a button of their own, in the
+// keys' place while it is pressed.
+function showSettings(open) {
+  bar.classList.toggle('settings-open', open);
+  settingsToggle.setAttribute('aria-expanded', String(open));
+}
+settingsToggle.addEventListener('click', (e) => {
+  showSettings(!bar.classList.contains('settings-open'));
+  backToGame(e);
+});
 
 function offerNewStart() {
   endBox.hidden = false;
@@ -464,15 +556,10 @@ function beep() {
 
 // --- what a screen reader says -------------------------------------------------------------------
 
-// A line for the live region: the parts in their language (the page's own words are English).
+// A line for the live region, of `parts` ({ text }) or of one text.
 function speak(parts) {
   const line = document.createElement('p');
-  parts.forEach((part, i) => {
-    const words = document.createElement('span');
-    words.textContent = part.text;
-    if (part.lang) words.lang = part.lang;
-    line.append(...(i ? [' ', words] : [words]));
-  });
+  line.textContent = typeof parts === 'string' ? parts : parts.map((part) => part.text).join(' ');
   spoken.append(line);
   while (spoken.childElementCount > SPOKEN_KEPT) spoken.firstElementChild.remove();
 }
@@ -505,10 +592,9 @@ function screenNow() {
   };
 }
 
+let narrator = null;
 function narrate() {
-  // The screen's words are in the game's language; the page's own are marked as English.
-  spoken.lang = setting(SETTING_LANGUAGE) === 'en' ? 'en' : 'fi';
-  const narrator = new Narrator({ say: speak, describeKeys });
+  narrator = new Narrator({ say: speak, describeKeys, language: choices.language });
   let again = null;
   const look = () => {
     clearTimeout(again);
@@ -552,9 +638,9 @@ term.open(screenBox);
 window.ruk.renderer = canvas.drawing ? 'canvas' : 'dom';
 followCursorForTypedText();
 narrate();
+showChoices();
 leaveByShiftTab();
 term.onBell(beep);
-term.textarea.setAttribute('aria-label', 'The game\'s screen: its text is read out as it changes');
 document.body.classList.toggle('touch', touchDevice);
 keysToggle.hidden = touchDevice;
 legend.hidden = touchDevice || setting(SETTING_LEGEND) === 'hidden';
@@ -566,10 +652,10 @@ addEventListener('resize', layOut);
 store = await openWinnersStore();
 window.ruk.storage = store.kind;
 window.ruk.lock = store.locks.kind;
-if (store.notice) {
-  note.textContent = store.notice;
+if (store.kind === 'memory') {
+  note.dataset.word = 'noStorage';
   note.hidden = false;
-  layOut();
+  showChoices();
 }
 keepForOffline();
 await start();

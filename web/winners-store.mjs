@@ -146,7 +146,6 @@ class MemoryStore {
   constructor() {
     this.kind = 'memory';
     this.locks = { kind: 'none' };
-    this.notice = 'This browser gives the page no storage: the winners are kept only until it is closed.';
     this.bytes = null;
   }
 

@@ -1,4 +1,5 @@
-// axe-core on every screen of the game, on a desktop and on a phone held either way.
+// axe-core on every screen of the game, on a desktop and on a phone held either way, with the
+// page's controls shown.
 
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
@@ -44,6 +45,12 @@ describe(`axe-core on the page in ${browserKind}`, { concurrency: SIZES.length }
         await check('title');
         await toMenu(page);
         await check('menu');
+        // Beside the screen the choices stand behind a button of their own; elsewhere in the line.
+        if (await page.$eval('#settings-toggle', (b) => b.checkVisibility())) {
+          await page.click('#settings-toggle');
+          await check('menu, the choices shown');
+          await page.click('#settings-toggle');
+        }
         await choose(page, 2);
         await waitText(page, 3, 20, 'PELIN IDEA:', SCENE_MS);
         await check('idea');

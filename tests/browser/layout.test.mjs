@@ -70,7 +70,8 @@ function measure(page) {
       width: innerWidth, height: innerHeight, layout: window.ruk.layout, font: window.ruk.term.options.fontSize,
       grid: box(document.querySelector('.xterm-screen')),
       keys: [...document.querySelectorAll('.pad button')].filter(shown).map((k) => ({ name: k.getAttribute('aria-label'), ...box(k) })),
-      buttons: [...document.querySelectorAll('#bar button')].filter(shown).map((k) => ({ name: k.textContent, ...box(k) })),
+      // The page's own controls: its buttons and its choices' options.
+      buttons: [...document.querySelectorAll('#bar :is(button, label)')].filter(shown).map((k) => ({ name: k.textContent, ...box(k) })),
       hint: shown(document.getElementById('turn-hint')),
     };
   });
@@ -115,6 +116,16 @@ describe(`the page's layout in ${browserKind}`, () => {
           assert.equal(l.hint, width === 390 || width === 768, `${where}: the hint on turning`);
         }
         if (width === 1024) assert.ok(l.grid.height >= 0.85 * height, `${where}: the screen takes ${l.grid.height} px`);
+        // Beside the screen the choices stand behind a button, in the answer keys' place.
+        if (await page.$eval('#settings-toggle', (b) => b.checkVisibility())) {
+          await page.click('#settings-toggle');
+          const open = await measure(page);
+          assert.deepEqual(open.grid, l.grid, `${where}: the screen moved`);
+          const choices = open.buttons.filter((b) => !l.buttons.some((c) => c.name === b.name));
+          assert.ok(choices.length >= 6, `${where}: ${choices.map((c) => c.name)}`);
+          for (const k of open.buttons) assert.ok(!overlaps(k, l.grid) && inside(k, l), `${where}: ${k.name} with the choices shown`);
+          assert.equal(open.keys.filter((k) => ['y', 'n', 'Enter'].includes(k.name)).length, 0, `${where}: the answer keys beside the choices`);
+        }
         assert.deepEqual(page.errors, []);
         await page.close();
       }

@@ -1,5 +1,6 @@
 // The page before the game runs: a visible word while it loads, and a message with a way to try
-// again when a file of the build does not come, never a silent black screen.
+// again when a file of the build does not come, never a silent black screen; in the language
+// chosen in the browser.
 
 import assert from 'node:assert/strict';
 import { copyFileSync, cpSync, mkdtempSync, rmSync } from 'node:fs';
@@ -18,22 +19,35 @@ describe('the page while it loads', () => {
   before(async () => ({ server, url } = await serve(siteDir)));
   after(() => server?.close());
 
-  it('"Loading…" shows until the first frame, and then goes', { skip }, async () => {
+  // The language as the page keeps it (none: the game's default).
+  const inLanguage = (language) => (p) => p.evaluateOnNewDocument((l) => {
+    if (l) localStorage.setItem('ruk.language', l);
+  }, language);
+
+  it('"Loading…" shows until the first frame, and then goes; in Finnish, or in English where chosen', { skip }, async () => {
     await withBrowser(async (browser) => {
-      const page = await openGame(browser, url, (p) => p.evaluateOnNewDocument(() => {
-        addEventListener('DOMContentLoaded', () => {
-          const word = document.getElementById('loading');
-          window.loadingAtFirst = word.checkVisibility() ? word.textContent : null;
+      for (const [language, word] of [[null, 'Ladataan…'], ['en', 'Loading…']]) {
+        const page = await openGame(browser, url, async (p) => {
+          await inLanguage(language)(p);
+          await p.evaluateOnNewDocument(() => addEventListener('DOMContentLoaded', () => {
+            const shown = document.getElementById('loading');
+            window.loadingAtFirst = shown.checkVisibility() ? shown.innerText : null;
+          }));
         });
-      }));
-      assert.equal(await page.evaluate(() => window.loadingAtFirst), 'Loading…');
-      assert.equal(await page.$eval('#loading', (e) => e.checkVisibility()), false);
+        assert.equal(await page.evaluate(() => window.loadingAtFirst), word);
+        assert.equal(await page.$eval('#loading', (e) => e.checkVisibility()), false);
+        await page.close();
+      }
     });
   });
 
   // A copy of the site without one of its files; the file comes back for the retry.
-  for (const part of ['ruk.wasm', 'xterm.mjs']) {
-    it(`without ${part}: a message and "Retry" within ${WAIT_MS / 1000} s, and Retry starts the game once it is back`, { skip }, async () => {
+  const MISSING = [
+    ['ruk.wasm', null, /^RUK ei käynnisty: pelin tiedosto jäi tulematta \((.+)\)\. Palvelin voi olla poissa/, 'Yritä uudelleen'],
+    ['xterm.mjs', 'en', /^RUK cannot start: a file of the game did not come \((.+)\)\. The server may be down/, 'Retry'],
+  ];
+  for (const [part, language, message, retry] of MISSING) {
+    it(`without ${part}: a message and "${retry}" within ${WAIT_MS / 1000} s, and it starts the game once the file is back`, { skip }, async () => {
       const work = mkdtempSync(join(tmpdir(), 'ruk-site-'));
       const site = join(work, 'site');
       cpSync(siteDir, site, { recursive: true });
@@ -43,13 +57,14 @@ describe('the page while it loads', () => {
       try {
         await withBrowser(async (browser) => {
           const page = await newTab(browser);
+          await inLanguage(language)(page);
           await page.goto(broken.url);
           await page.waitForFunction(() => document.getElementById('failed').checkVisibility()
             && document.activeElement === document.getElementById('retry'), { timeout: WAIT_MS, polling: 50 });
           const said = await page.$eval('#failed', (e) => e.innerText);
-          assert.match(said, /^RUK cannot start: a file of the game did not come \((.+)\)\. The server may be down/);
+          assert.match(said, message);
           if (part === 'ruk.wasm') assert.ok(said.includes(`(${name})`), said);
-          assert.equal(await page.$eval('#retry', (e) => e.textContent), 'Retry');
+          assert.equal(await page.$eval('#retry', (e) => e.innerText), retry);
           assert.equal(await page.$eval('#loading', (e) => e.checkVisibility()), false);
           copyFileSync(join(siteDir, name), join(site, name));
           await Promise.all([page.waitForNavigation(), page.click('#retry')]);
