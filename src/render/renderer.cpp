@@ -115,7 +115,7 @@ std::vector<std::size_t> Renderer::byColour(const std::vector<RowChange>& rows) 
     const auto most = std::max_element(count.begin(), count.end());
     if (*most > 0) colour[k] = static_cast<int>(most - count.begin());
   }
-  std::vector<int> groups{terminal_.pen().fg};
+  std::vector<int> groups{encoder_.pen().fg};
   for (int c : colour) {
     if (c >= 0 && std::find(groups.begin(), groups.end(), c) == groups.end()) groups.push_back(c);
   }
@@ -131,7 +131,7 @@ std::vector<std::size_t> Renderer::byColour(const std::vector<RowChange>& rows) 
 FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
                                 SweepCache& cache, int bound) const {
   FramePlan plan;
-  Encoder probe = terminal_.probe();
+  Encoder probe = encoder_.probe();
   for (std::size_t k : order) {
     if (probe.bytes() >= bound) return {{}, INT_MAX};
     if (!stillChanged(plan, rows, k)) continue;
@@ -146,7 +146,7 @@ FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::v
 // Each time the cheapest sweep of the few rows nearest the cursor.
 FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache& cache, int bound) const {
   FramePlan plan;
-  Encoder probe = terminal_.probe();
+  Encoder probe = encoder_.probe();
   std::vector<std::size_t> left = topDown(rows);
   while (!left.empty()) {
     if (probe.bytes() >= bound) return {{}, INT_MAX};
@@ -183,19 +183,19 @@ struct Renderer::RowChanges {
 };
 
 Renderer::Renderer(const TerminalProfile& profile)
-    : profile_(profile), terminal_(profile_, nullptr), cursorStyle_(profile), changes_(std::make_unique<RowChanges>()) {}
+    : profile_(profile), encoder_(profile_, nullptr), cursorStyle_(profile), changes_(std::make_unique<RowChanges>()) {}
 
 Renderer::~Renderer() = default;
 
 std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   std::string out;
-  terminal_.sendTo(&out);
-  if (!cursor.visible && cursorShown_ != Visibility::Hidden) terminal_.control("\x1b[?25l");
+  encoder_.sendTo(&out);
+  if (!cursor.visible && cursorShown_ != Visibility::Hidden) encoder_.control("\x1b[?25l");
   // Every clear of the screen goes out as an erase, which also wipes the pixel slivers some
   // emulators leave beside block glyphs.
   const bool clear = !valid_ || screen.clears() != clearsSeen_;
   // Whatever set another program left selected, the game's text is drawn in the ordinary one.
-  if (!valid_) terminal_.resetCharacterSet();
+  if (!valid_) encoder_.resetCharacterSet();
   RowChanges& changes = *changes_;
   changes.looked.reset();
   collectChanges(screen, phase, clear, changes);
@@ -203,14 +203,14 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
   valid_ = true;
   clearsSeen_ = screen.clears();
   drawRows(changes);
-  terminal_.leaveAlternate();
+  encoder_.leaveAlternate();
   if (cursor.visible) {
     placeCursor(cursor);
-    terminal_.control(cursorStyle_.lookFor(cursor.underlineColor));
-    if (cursorShown_ != Visibility::Shown) terminal_.control("\x1b[?25h");
+    encoder_.control(cursorStyle_.lookFor(cursor.underlineColor));
+    if (cursorShown_ != Visibility::Shown) encoder_.control("\x1b[?25h");
   }
   cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
-  terminal_.sendTo(nullptr);
+  encoder_.sendTo(nullptr);
   return out;
 }
 
@@ -237,18 +237,18 @@ void Renderer::collectChanges(const Screen& screen, BlinkPhase phase, bool all, 
 // then every cell is drawn after it.
 void Renderer::eraseScreen(const RowChanges& changes) {
   // A scrolling region that another program left behind would make line feeds scroll.
-  if (!valid_) terminal_.control("\x1b[r");
+  if (!valid_) encoder_.control("\x1b[r");
   if (placement_.surrounded()) return eraseInWindow(changes);
   const int bg = eraseBackground(changes);
   if (bg < 0) {
-    terminal_.setPen({}, PenSpelling::Reset);
+    encoder_.setPen({}, PenSpelling::Reset);
   } else if (valid_) {
-    sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, bg, -1, kBlank}));
+    sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, bg, -1, kBlank}));
   } else {
     // What the terminal's pen holds is not known: set it whole.
-    terminal_.setPen({-1, bg, false}, PenSpelling::Reset);
+    encoder_.setPen({-1, bg, false}, PenSpelling::Reset);
   }
-  terminal_.erase(Erase::Screen);
+  encoder_.erase(Erase::Screen);
   fillShown(bg);
 }
 
@@ -257,14 +257,14 @@ void Renderer::eraseScreen(const RowChanges& changes) {
 // spaces on a full redraw, and a clear erases the screen's own rows.
 void Renderer::eraseInWindow(const RowChanges& changes) {
   if (!valid_) {
-    terminal_.setPen({}, PenSpelling::Reset);
-    terminal_.erase(Erase::Screen);
-    sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, 0, -1, kBlank}));
-    for (const WindowSpan& span : surround(placement_)) terminal_.spacesInWindow(span);
+    encoder_.setPen({}, PenSpelling::Reset);
+    encoder_.erase(Erase::Screen);
+    sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, 0, -1, kBlank}));
+    for (const WindowSpan& span : surround(placement_)) encoder_.spacesInWindow(span);
   }
   const int bg = eraseBackground(changes);
-  if (bg >= 0) sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, bg, -1, kBlank}));
-  for (int row = 1; row <= placement_.rows; ++row) terminal_.eraseScreenRow(row);
+  if (bg >= 0) sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, bg, -1, kBlank}));
+  for (int row = 1; row <= placement_.rows; ++row) encoder_.eraseScreenRow(row);
   fillShown(bg);
 }
 
@@ -325,13 +325,13 @@ void Renderer::drawRows(RowChanges& changes) {
       change.tailCol = tail < rowStart ? 1 : tail < rowStart + kCols ? tail - rowStart + 1 : kCols + 1;
     }
   }
-  if (const FrameMemo::Sent* known = memo_.find(terminal_.state(), pending)) {
-    terminal_.replay(known->bytes, known->after);
+  if (const FrameMemo::Sent* known = memo_.find(encoder_.state(), pending)) {
+    encoder_.replay(known->bytes, known->after);
   } else {
-    const TerminalState from = terminal_.state();
-    const int mark = terminal_.bytes();
+    const TerminalState from = encoder_.state();
+    const int mark = encoder_.bytes();
     planAndSend(pending);
-    memo_.keep(from, pending, terminal_.sentSince(mark), terminal_.state());
+    memo_.keep(from, pending, encoder_.sentSince(mark), encoder_.state());
   }
   for (const RowChange& change : pending) {
     const auto at = static_cast<std::size_t>(change.row - 1) * kCols;
@@ -346,8 +346,8 @@ void Renderer::planAndSend(const std::vector<RowChange>& pending) {
     int erasedBelow = kRows + 1;  // the rows below it were left done by an erase to the screen's end
     for (const RowChange& change : pending) {
       if (change.row > erasedBelow) continue;
-      const Sweep sweep = planSweep(terminal_, change);
-      sendSweep(terminal_, sweep, change);
+      const Sweep sweep = planSweep(encoder_, change);
+      sendSweep(encoder_, sweep, change);
       if (sweep.erasesBelow) erasedBelow = change.row;
     }
     return;
@@ -364,15 +364,15 @@ void Renderer::planAndSend(const std::vector<RowChange>& pending) {
   // The orders tried met rows in states that other orders can join up differently.
   FramePlan path;
   std::vector<char> done(pending.size());
-  recombine(pending, cache, terminal_.probe(), done, path, best);
-  for (const auto& [index, sweep] : best.sweeps) sendSweep(terminal_, *sweep, pending[index]);
+  recombine(pending, cache, encoder_.probe(), done, path, best);
+  for (const auto& [index, sweep] : best.sweeps) sendSweep(encoder_, *sweep, pending[index]);
 }
 
 void Renderer::placeCursor(const CursorState& cursor) {
   const int row = std::clamp(cursor.row, 1, placement_.rows), col = std::clamp(cursor.col, 1, kCols);
-  const Place& p = terminal_.place();
+  const Place& p = encoder_.place();
   if (p.known && p.row == row && p.col == col) return;  // a pending wrap still shows the cursor there
-  sendMove(terminal_, cheapestMove(terminal_, row, col), row, col);
+  sendMove(encoder_, cheapestMove(encoder_, row, col), row, col);
 }
 
 bool Renderer::showsBlink(const Screen& screen) {
@@ -390,7 +390,7 @@ bool Renderer::showsBlink(const Screen& screen) {
 void Renderer::setPlacement(const ScreenPlacement& placement) {
   if (placement == placement_) return;
   placement_ = placement;
-  terminal_.setPlacement(placement);
+  encoder_.setPlacement(placement);
   invalidate();
 }
 

@@ -96,7 +96,7 @@ class Renderer {
 
   TerminalProfile profile_;
   ScreenPlacement placement_{};
-  Encoder terminal_;  // what the terminal holds: its pen and the cursor's place
+  Encoder encoder_;  // sends every byte, and keeps the pen and the cursor's place they leave
   std::array<CellLook, kRows * kCols> shown_{};
   bool valid_ = false;
   std::uint32_t clearsSeen_ = 0;
