@@ -701,35 +701,41 @@ TEST(RendererBudget, OneDissolveOverAFullScreen) {
 
 // ---- One encoder counts and sends ----
 
-// A row's planned price is the bytes its sweep sends, whatever the row and the terminal state.
+// A row's planned price is the bytes its sweep sends, whatever the row, the terminal state and
+// the window: its coordinates reach three, four and five digits.
 TEST(RowSweep, ThePlannedPriceIsWhatTheSweepSends) {
-  for (const Terminal& t : kTerminals) {
-    SCOPED_TRACE(t.name);
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-      Rig rig(t.profile);
-      RandomEdits edits(seed);
-      edits.batch(rig.screen);
-      rig.present();  // a known terminal state: pen and cursor wherever that left them
-      edits.batch(rig.screen);
-      Encoder state(t.profile, nullptr);
-      state.setPen({edits.pick(16), edits.pick(8), edits.pick(2) == 0}, PenSpelling::Reset);
-      state.step(Step::Cup, 1 + edits.pick(kRows), 1 + edits.pick(kCols));
-      for (int r = 1; r <= kRows; ++r) {
-        RowChange change;
-        change.row = r;
-        for (int c = 1; c <= kCols; ++c) {
-          change.want[static_cast<std::size_t>(c - 1)] = lookOf(rig.screen.at(r, c), BlinkPhase::Shown);
-          change.changed[static_cast<std::size_t>(c - 1)] = edits.pick(3) == 0;
+  const TerminalSize kWindows[] = {{80, 25}, {2078, 2003}, {65535, 65535}};
+  for (const TerminalSize window : kWindows) {
+    const ScreenPlacement placement = *placeScreen(window, false);
+    for (const Terminal& t : kTerminals) {
+      SCOPED_TRACE(std::string(t.name) + " in " + std::to_string(window.cols) + "x" + std::to_string(window.rows));
+      for (unsigned seed = 1; seed <= 20; ++seed) {
+        Rig rig(t.profile);
+        RandomEdits edits(seed);
+        edits.batch(rig.screen);
+        rig.present();  // a known terminal state: pen and cursor wherever that left them
+        edits.batch(rig.screen);
+        Encoder state(t.profile, nullptr);
+        state.setPlacement(placement);
+        state.setPen({edits.pick(16), edits.pick(8), edits.pick(2) == 0}, PenSpelling::Reset);
+        state.step(Step::Cup, 1 + edits.pick(kRows), 1 + edits.pick(kCols));
+        for (int r = 1; r <= kRows; ++r) {
+          RowChange change;
+          change.row = r;
+          for (int c = 1; c <= kCols; ++c) {
+            change.want[static_cast<std::size_t>(c - 1)] = lookOf(rig.screen.at(r, c), BlinkPhase::Shown);
+            change.changed[static_cast<std::size_t>(c - 1)] = edits.pick(3) == 0;
+          }
+          if (change.changed.none()) continue;
+          const Sweep sweep = planSweep(state, change);
+          std::string out;
+          Encoder sending = state;
+          sending.sendTo(&out);
+          const int before = sending.bytes();
+          sendSweep(sending, sweep, change);
+          EXPECT_EQ(static_cast<int>(out.size()), sweep.price) << "row " << r;
+          EXPECT_EQ(sending.bytes() - before, sweep.price);
         }
-        if (change.changed.none()) continue;
-        const Sweep sweep = planSweep(state, change);
-        std::string out;
-        Encoder sending = state;
-        sending.sendTo(&out);
-        const int before = sending.bytes();
-        sendSweep(sending, sweep, change);
-        EXPECT_EQ(static_cast<int>(out.size()), sweep.price) << "row " << r;
-        EXPECT_EQ(sending.bytes() - before, sweep.price);
       }
     }
   }
