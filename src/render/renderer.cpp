@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 #include "render/move_planner.hpp"
@@ -177,32 +179,79 @@ FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache&
 
 // Kept from frame to frame, so that a frame neither clears nor allocates them.
 struct Renderer::RowChanges {
-  std::array<std::array<CellLook, kCols>, kRows> want{};  // valid only in the rows looked at
-  std::bitset<kRows> looked;  // rows whose `want` was filled in
+  std::bitset<kRows> looked;  // the rows whose looks below were filled in
+  std::array<std::array<CellLook, kCols>, kRows> want{};
+  std::array<RowEnd, kRows> ends{};
+  std::bitset<kRows> blinking;
   std::vector<RowChange> pending;  // the rows with changed cells, top to bottom
 };
 
+namespace {
+
+bool sameCells(const std::array<Cell, kCols>& a, const std::array<Cell, kCols>& b) {
+  static_assert(std::has_unique_object_representations_v<Cell>, "cells compared as bytes");
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+bool sameLooks(const std::array<CellLook, kCols>& a, const std::array<CellLook, kCols>& b) {
+  static_assert(std::has_unique_object_representations_v<CellLook>, "looks compared as bytes");
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+RowEnd endOf(const std::array<CellLook, kCols>& row) {
+  RowEnd end{kCols, row[kCols - 1]};
+  while (end.from > 1 && row[static_cast<std::size_t>(end.from - 2)] == end.look) --end.from;
+  return end;
+}
+
+// The first cell from which every cell to the end of the screen shows one blank look, from how
+// each row ends; kCells when the last cell is not blank.
+template <typename EndOf>
+int tailFrom(EndOf&& end) {
+  const RowEnd& last = end(kRows - 1);
+  if (last.look.ch != kBlank) return kCells;
+  int r = kRows - 1;
+  while (r > 0 && end(r).from == 1 && end(r - 1).look == last.look) --r;
+  return r * kCols + end(r).from - 1;
+}
+
+}  // namespace
+
 Renderer::Renderer(const TerminalProfile& profile)
-    : profile_(profile), encoder_(profile_, nullptr), cursorStyle_(profile), changes_(std::make_unique<RowChanges>()) {}
+    : profile_(profile), encoder_(profile_, nullptr), cursorStyle_(profile), changes_(std::make_unique<RowChanges>()) {
+  for (std::size_t i = 0; i < kRows; ++i) shown_[i] = &ownRows_[i];
+}
+
+// The terminal's row `i` as a copy of the renderer's own.
+void Renderer::ownRow(std::size_t i) {
+  if (shown_[i] == &ownRows_[i]) return;
+  ownRows_[i] = *shown_[i];
+  shown_[i] = &ownRows_[i];
+}
 
 Renderer::~Renderer() = default;
 
-std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
-  std::string out;
-  encoder_.sendTo(&out);
+const std::string& Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
+  out_.clear();
+  encoder_.sendTo(&out_);
   if (!cursor.visible && cursorShown_ != Visibility::Hidden) encoder_.control("\x1b[?25l");
+  const bool phaseTurned = phase != phaseShown_;
+  phaseShown_ = phase;
   // Every clear of the screen goes out as an erase, which also wipes the pixel slivers some
   // emulators leave beside block glyphs.
-  const bool clear = !valid_ || screen.clears() != clearsSeen_;
-  // Whatever set another program left selected, the game's text is drawn in the ordinary one.
-  if (!valid_) encoder_.resetCharacterSet();
-  RowChanges& changes = *changes_;
-  changes.looked.reset();
-  collectChanges(screen, phase, clear, changes);
-  if (clear) eraseScreen(changes);
-  valid_ = true;
-  clearsSeen_ = screen.clears();
-  drawRows(changes);
+  if (!valid_ || screen.clears() != clearsSeen_) {
+    // Whatever set another program left selected, the game's text is drawn in the ordinary one.
+    if (!valid_) encoder_.resetCharacterSet();
+    for (int r = 1; r <= kRows; ++r) rowsSeen_[static_cast<std::size_t>(r - 1)] = screen.rowVersion(r);
+    changes_->looked.set();
+    lookAt(screen, phase);
+    eraseScreen();
+    valid_ = true;
+    clearsSeen_ = screen.clears();
+    drawLooked(screen, nullptr);
+  } else if (const std::bitset<kRows> rows = changedRows(screen, phaseTurned); rows.any()) {
+    drawChanged(screen, phase, rows);
+  }
   encoder_.leaveAlternate();
   if (cursor.visible) {
     placeCursor(cursor);
@@ -211,35 +260,91 @@ std::string Renderer::present(const Screen& screen, const CursorState& cursor, B
   }
   cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
   encoder_.sendTo(nullptr);
-  return out;
+  return out_;
 }
 
-void Renderer::collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes) {
-  const bool phaseTurned = phase != phaseShown_;
-  phaseShown_ = phase;
+std::bitset<kRows> Renderer::changedRows(const Screen& screen, bool phaseTurned) {
+  std::bitset<kRows> rows;
   for (int r = 1; r <= kRows; ++r) {
     const auto i = static_cast<std::size_t>(r - 1);
-    if (!all && screen.rowVersion(r) == rowsSeen_[i] && !(phaseTurned && rowsBlinking_[i])) continue;
+    const bool turned = phaseTurned && rowsBlinking_[i];
+    if (screen.rowVersion(r) == rowsSeen_[i] && !turned) continue;
     rowsSeen_[i] = screen.rowVersion(r);
-    bool blinking = false;
-    auto& want = changes.want[i];
-    for (int c = 1; c <= kCols; ++c) {
-      want[static_cast<std::size_t>(c - 1)] = lookOf(screen.at(r, c), phase, profile_.glyphs.solidBlock);
-      blinking = blinking || blinksVisibly(screen.at(r, c));
-    }
-    rowsBlinking_[i] = blinking;
-    changes.looked[i] = true;
+    rows.set(i);
   }
+  return rows;
+}
+
+void Renderer::lookAt(const Screen& screen, BlinkPhase phase) {
+  RowChanges& changes = *changes_;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    if (!changes.looked[i]) continue;
+    const std::array<Cell, kCols>& cells = screen.cells(static_cast<int>(i) + 1);
+    auto& want = changes.want[i];
+    bool blinking = false;
+    for (std::size_t c = 0; c < kCols; ++c) {
+      want[c] = lookOf(cells[c], phase, profile_.glyphs.solidBlock);
+      blinking = blinking || blinksVisibly(cells[c]);
+    }
+    changes.blinking[i] = blinking;
+    changes.ends[i] = endOf(want);
+  }
+}
+
+void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<kRows> rows) {
+  const TerminalState from = encoder_.state();
+  const std::uint64_t key = FrameMemo::keyOf(from, phase, rows);
+  const bool memoized = rows.count() <= FrameMemo::kMaxRows;
+  if (memoized) {
+    const auto matches = [&](const FrameMemo::Frame& frame) { return sameFrame(frame, screen, from, phase, rows); };
+    if (const FrameMemo::Frame* known = memo_.find(key, matches)) {
+      encoder_.replay(known->bytes, known->after);
+      // The rows the terminal shows now are those the frame keeps: pointed at, not copied.
+      for (const FrameMemo::Row& row : known->changed) {
+        const auto i = static_cast<std::size_t>(row.row - 1);
+        shown_[i] = &row.after;
+        ends_[i] = row.end;
+        rowsBlinking_[i] = row.blinking;
+      }
+      return;
+    }
+  }
+  changes_->looked = rows;
+  lookAt(screen, phase);
+  if (!memoized) return drawLooked(screen, nullptr);
+  FrameMemo::Frame& frame = memo_.keep(key);
+  // The frame it replaces may hold rows the terminal shows: they become the renderer's own.
+  for (const FrameMemo::Row& row : frame.changed) ownRow(static_cast<std::size_t>(row.row - 1));
+  frame.from = from;
+  frame.phase = phase;
+  frame.rows = rows;
+  drawLooked(screen, &frame);
+}
+
+// The frame kept has the same start and changes as this one, compared where they stand.
+bool Renderer::sameFrame(const FrameMemo::Frame& frame, const Screen& screen, const TerminalState& from,
+                         BlinkPhase phase, std::bitset<kRows> rows) const {
+  if (frame.rows != rows || frame.phase != phase || !(frame.from == from)) return false;
+  for (const FrameMemo::Row& row : frame.changed) {
+    const auto i = static_cast<std::size_t>(row.row - 1);
+    if (!sameCells(screen.cells(row.row), row.cells) || !sameLooks(*shown_[i], row.before)) return false;
+  }
+  if (!profile_.backColorErase) return true;
+  // Where the screen's blank end begins is the one thing the plan read from the other rows.
+  std::array<const RowEnd*, kRows> ends{};
+  for (std::size_t i = 0; i < kRows; ++i) ends[i] = &ends_[i];
+  for (const FrameMemo::Row& row : frame.changed) ends[static_cast<std::size_t>(row.row - 1)] = &row.end;
+  return tailFrom([&](int i) -> const RowEnd& { return *ends[static_cast<std::size_t>(i)]; }) == frame.tail;
 }
 
 // The whole screen erased to the background most blanks want, so that the fewest cells are
 // drawn after it. Without back-colour erase an erase shows the terminal's own background, so
 // then every cell is drawn after it.
-void Renderer::eraseScreen(const RowChanges& changes) {
+void Renderer::eraseScreen() {
   // A scrolling region that another program left behind would make line feeds scroll.
   if (!valid_) encoder_.control("\x1b[r");
-  if (placement_.surrounded()) return eraseInWindow(changes);
-  const int bg = eraseBackground(changes);
+  if (placement_.surrounded()) return eraseInWindow();
+  const int bg = eraseBackground();
   if (bg < 0) {
     encoder_.setPen({}, PenSpelling::Reset);
   } else if (valid_) {
@@ -255,23 +360,23 @@ void Renderer::eraseScreen(const RowChanges& changes) {
 // In a window larger than the screen, an erase of the whole window would take the black around
 // the screen with it, and tmux does not keep an erased cell's colour: that black goes out as
 // spaces on a full redraw, and a clear erases the screen's own rows.
-void Renderer::eraseInWindow(const RowChanges& changes) {
+void Renderer::eraseInWindow() {
   if (!valid_) {
     encoder_.setPen({}, PenSpelling::Reset);
     encoder_.erase(Erase::Screen);
     sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, 0, -1, kBlank}));
     for (const WindowSpan& span : surround(placement_)) encoder_.spacesInWindow(span);
   }
-  const int bg = eraseBackground(changes);
+  const int bg = eraseBackground();
   if (bg >= 0) sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, bg, -1, kBlank}));
   for (int row = 1; row <= placement_.rows; ++row) encoder_.eraseScreenRow(row);
   fillShown(bg);
 }
 
-int Renderer::eraseBackground(const RowChanges& changes) const {
+int Renderer::eraseBackground() const {
   if (!profile_.backColorErase) return -1;
   std::array<int, 16> blanks{};
-  for (const auto& row : changes.want) {
+  for (const auto& row : changes_->want) {
     for (const CellLook& look : row) {
       if (look.ch == kBlank) ++blanks[look.bg];
     }
@@ -280,62 +385,61 @@ int Renderer::eraseBackground(const RowChanges& changes) const {
 }
 
 void Renderer::fillShown(int bg) {
-  shown_.fill(bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
+  const CellLook look = bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0};
+  for (std::size_t i = 0; i < kRows; ++i) {
+    ownRows_[i].fill(look);
+    shown_[i] = &ownRows_[i];
+  }
+  ends_.fill(RowEnd{1, look});
 }
 
-// The first cell from which every cell to the end of the screen shows one blank look, as the
-// frame wants it; kCells when the last cell is not blank.
-int Renderer::tailIndex(const RowChanges& changes) const {
-  const auto lookAt = [&](int i) -> const CellLook& {
-    const auto r = static_cast<std::size_t>(i / kCols);
-    return changes.looked[r] ? changes.want[r][static_cast<std::size_t>(i % kCols)] : shown_[static_cast<std::size_t>(i)];
-  };
-  const CellLook& last = lookAt(kCells - 1);
-  if (last.ch != kBlank) return kCells;
-  int i = kCells - 1;
-  while (i > 0 && lookAt(i - 1) == last) --i;
-  return i;
-}
-
-void Renderer::drawRows(RowChanges& changes) {
+// Plans and sends the rows looked at, and keeps them in `frame` where it is given.
+void Renderer::drawLooked(const Screen& screen, FrameMemo::Frame* frame) {
+  RowChanges& changes = *changes_;
   std::vector<RowChange>& pending = changes.pending;
   pending.clear();
-  for (int r = 1; r <= kRows; ++r) {
-    const auto i = static_cast<std::size_t>(r - 1);
-    if (!changes.looked[i]) continue;
-    if (r > placement_.rows) {
-      // Cut off by the window: never drawn, and no move may reach it.
-      std::copy(changes.want[i].begin(), changes.want[i].end(), shown_.begin() + static_cast<std::ptrdiff_t>(i * kCols));
-      continue;
-    }
+  for (std::size_t i = 0; i < kRows; ++i) {
+    if (!changes.looked[i] || static_cast<int>(i) >= placement_.rows) continue;  // cut off by the window: never drawn
     RowChange change;
-    change.row = r;
+    change.row = static_cast<int>(i) + 1;
     change.want = changes.want[i];
-    for (int c = 0; c < kCols; ++c) {
-      change.changed[static_cast<std::size_t>(c)] =
-          change.want[static_cast<std::size_t>(c)] != shown_[i * kCols + static_cast<std::size_t>(c)];
-    }
+    const std::array<CellLook, kCols>& shown = *shown_[i];
+    for (std::size_t c = 0; c < kCols; ++c) change.changed[c] = change.want[c] != shown[c];
     if (change.changed.any()) pending.push_back(change);
   }
-  if (pending.empty()) return;
-  if (profile_.backColorErase) {
-    const int tail = tailIndex(changes);
-    for (RowChange& change : pending) {
-      const int rowStart = (change.row - 1) * kCols;
-      change.tailCol = tail < rowStart ? 1 : tail < rowStart + kCols ? tail - rowStart + 1 : kCols + 1;
+  const auto end = [&](int i) -> const RowEnd& {
+    const auto r = static_cast<std::size_t>(i);
+    return changes.looked[r] ? changes.ends[r] : ends_[r];
+  };
+  const int tail = profile_.backColorErase ? tailFrom(end) : kCells;
+  for (RowChange& change : pending) {
+    const int rowStart = (change.row - 1) * kCols;
+    change.tailCol = tail < rowStart ? 1 : tail < rowStart + kCols ? tail - rowStart + 1 : kCols + 1;
+  }
+  const int mark = encoder_.bytes();
+  if (!pending.empty()) planAndSend(pending);
+  if (frame) {
+    frame->tail = tail;
+    frame->changed.clear();
+    for (std::size_t i = 0; i < kRows; ++i) {
+      if (!changes.looked[i]) continue;
+      const int r = static_cast<int>(i) + 1;
+      frame->changed.push_back({r, screen.cells(r), *shown_[i], changes.want[i], changes.ends[i], changes.blinking[i]});
     }
+    frame->bytes.assign(encoder_.sentSince(mark));
+    frame->after = encoder_.state();
   }
-  if (const FrameMemo::Sent* known = memo_.find(encoder_.state(), pending)) {
-    encoder_.replay(known->bytes, known->after);
-  } else {
-    const TerminalState from = encoder_.state();
-    const int mark = encoder_.bytes();
-    planAndSend(pending);
-    memo_.keep(from, pending, encoder_.sentSince(mark), encoder_.state());
-  }
-  for (const RowChange& change : pending) {
-    const auto at = static_cast<std::size_t>(change.row - 1) * kCols;
-    std::copy(change.want.begin(), change.want.end(), shown_.begin() + static_cast<std::ptrdiff_t>(at));
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    if (!changes.looked[i]) continue;
+    if (frame) {
+      shown_[i] = &frame->changed[k++].after;
+    } else {
+      ownRows_[i] = changes.want[i];
+      shown_[i] = &ownRows_[i];
+    }
+    ends_[i] = changes.ends[i];
+    rowsBlinking_[i] = changes.blinking[i];
   }
 }
 
@@ -396,6 +500,8 @@ void Renderer::setPlacement(const ScreenPlacement& placement) {
 
 void Renderer::invalidate() {
   valid_ = false;
+  // Nothing is known of what the terminal shows: the next present erases it all.
+  for (std::size_t i = 0; i < kRows; ++i) shown_[i] = &ownRows_[i];
   memo_.clear();
   cursorShown_ = Visibility::Unknown;
   cursorStyle_.forget();

@@ -56,8 +56,8 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // The bytes that bring the terminal from what it shows to `screen` and `cursor`, blinking
-  // cells drawn as `phase` says. Empty when nothing changed.
-  std::string present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
+  // cells drawn as `phase` says. Empty when nothing changed. They stand until the next present.
+  const std::string& present(const Screen& screen, const CursorState& cursor, BlinkPhase phase);
   // Forget what the terminal shows (resize, resume, start): the next present redraws all.
   void invalidate();
   // The terminal has the cursor hidden now (it hid it itself): no frame need hide it again.
@@ -81,34 +81,45 @@ class Renderer {
                         SweepCache& cache, int bound) const;
   FramePlan planGreedily(const std::vector<RowChange>& rows, SweepCache& cache, int bound) const;
 
-  // Which rows to look at, and what each of them must come to show.
-  void collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes);
-  void eraseScreen(const RowChanges& changes);
-  void eraseInWindow(const RowChanges& changes);
+  // The rows the screen changed since the last present, and those whose blinking cells the
+  // phase turned.
+  std::bitset<kRows> changedRows(const Screen& screen, bool phaseTurned);
+  // What each row looked at must come to show.
+  void lookAt(const Screen& screen, BlinkPhase phase);
+  void drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<kRows> rows);
+  bool sameFrame(const FrameMemo::Frame& frame, const Screen& screen, const TerminalState& from, BlinkPhase phase,
+                 std::bitset<kRows> rows) const;
+  void drawLooked(const Screen& screen, FrameMemo::Frame* frame);
+  void eraseScreen();
+  void eraseInWindow();
   // The background an erase leaves: the one most blanks want where the terminal erases in the
   // pen's background, else -1 for its own.
-  int eraseBackground(const RowChanges& changes) const;
+  int eraseBackground() const;
   void fillShown(int bg);
-  void drawRows(RowChanges& changes);
   void planAndSend(const std::vector<RowChange>& pending);
   void placeCursor(const CursorState& cursor);
-  int tailIndex(const RowChanges& changes) const;
+  void ownRow(std::size_t i);
 
   TerminalProfile profile_;
   ScreenPlacement placement_{};
   Encoder encoder_;  // sends every byte, and keeps the pen and the cursor's place they leave
-  std::array<CellLook, kRows * kCols> shown_{};
+  // What the terminal shows, row by row: a row of the renderer's own, or the one a frame the
+  // memo keeps left it with; and how each row ends.
+  std::array<const std::array<CellLook, kCols>*, kRows> shown_{};
+  std::array<std::array<CellLook, kCols>, kRows> ownRows_{};
+  std::array<RowEnd, kRows> ends_{};
   bool valid_ = false;
   std::uint32_t clearsSeen_ = 0;
   std::array<std::uint64_t, kRows> rowsSeen_{};  // the screen's row versions the terminal shows
   BlinkPhase phaseShown_ = BlinkPhase::Shown;
-  std::bitset<kRows> rowsBlinking_;  // rows with blinking cells, as last looked at
+  std::bitset<kRows> rowsBlinking_;  // rows with blinking cells, as last drawn
   std::array<std::uint64_t, kRows> blinkRowsSeen_{};
   std::bitset<kRows> blinkRows_;  // the same for showsBlink, which looks on its own
   Visibility cursorShown_ = Visibility::Unknown;
   CursorStyler cursorStyle_;
   FrameMemo memo_;
   std::unique_ptr<RowChanges> changes_;
+  std::string out_;  // kept from present to present, so that a present allocates nothing
 };
 
 }  // namespace ruk

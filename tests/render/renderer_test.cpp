@@ -64,6 +64,7 @@ class RandomEdits {
     const int edits = 1 + pick(30);
     for (int k = 0; k < edits; ++k) edit(s);
   }
+
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
  private:
@@ -200,6 +201,25 @@ TEST_P(RendererProperty, TerminalShowsTheModelAsFramesComeRound) { checkFramesCo
 
 INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererProperty, ::testing::ValuesIn(kTerminals),
                          [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
+
+// A row drawn once, then left standing while more frames than the renderer keeps go by: what the
+// terminal shows of it stays known after the frame that drew it gave way.
+TEST(RendererMemo, ARowLeftStandingStaysKnownAfterItsFrameGaveWay) {
+  for (const Terminal& t : kTerminals) {
+    SCOPED_TRACE(t.name);
+    Rig rig(t.profile);
+    rig.present();
+    rig.screen.at(10, 40) = Cell{'A', 14, 1};
+    rig.present();
+    for (int f = 0; f < 40; ++f) {
+      rig.screen.at(1 + f % 3, 1 + f) = Cell{static_cast<std::uint8_t>('a' + f % 26), 7, 0};
+      rig.present();
+    }
+    rig.screen.at(10, 40) = Cell{' ', 7, 0};
+    rig.present();
+    rig.expectTerminalMatches({});
+  }
+}
 
 // In a window of another size the screen stands where the placement puts it, everything around
 // it black, with and without back-colour erase; a new window size redraws it all in its new place.
