@@ -100,6 +100,8 @@ class Console {
   // and nothing else.
   std::optional<Duration> wakeTimeout(std::optional<Duration> deadline, Duration now) const;
   BlinkPhase blinkPhase();
+  // The phase when nothing blinks.
+  BlinkPhase steadyPhase() const;
   // The next present redraws everything.
   void forgetTerminal();
   // After a resize or a resume (and at start): the window's size asked again, all redrawn.
@@ -112,7 +114,7 @@ class Console {
   // True when the screen can be shown in the window as it is now.
   bool fits();
   // Writes what a present sends, the bytes every way out sends kept up to date around it.
-  void sendKeepingWayOut(const std::string& bytes);
+  void sendKeepingWayOut(std::string_view bytes);
   // What every way out sends: the cursor put at `park` (none: left where it is) and the
   // terminal's look put back.
   void setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore);

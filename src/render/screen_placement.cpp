@@ -46,13 +46,18 @@ int ShowingRows::last(const Screen& screen) {
   version_ = screen.version();
   last_ = 0;
   for (int r = kRows; r >= 1 && last_ == 0; --r) {
-    if (screen.rowVersion(r) != seen_[r - 1]) {
-      seen_[r - 1] = screen.rowVersion(r);
-      shows_[r - 1] = rowShows(screen, r);
-    }
-    if (shows_[r - 1]) last_ = r;
+    if (shows(screen, r)) last_ = r;
   }
   return last_;
+}
+
+bool ShowingRows::shows(const Screen& screen, int row) {
+  const auto i = static_cast<std::size_t>(row - 1);
+  if (screen.rowVersion(row) != seen_[i]) {
+    seen_[i] = screen.rowVersion(row);
+    shows_[i] = rowShows(screen, row);
+  }
+  return shows_[i];
 }
 
 std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows) {

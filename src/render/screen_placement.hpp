@@ -49,6 +49,8 @@ int lastShowingRow(const Screen& screen);
 class ShowingRows {
  public:
   int last(const Screen& screen);
+  // Whether `row` shows anything, looked at again only when it has changed.
+  bool shows(const Screen& screen, int row);
 
  private:
   std::uint64_t version_ = ~std::uint64_t{0};  // the screen version `last_` is of
