@@ -198,6 +198,14 @@ bool sameLooks(const std::array<CellLook, kCols>& a, const std::array<CellLook, 
   return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
+// Counted here: bitset::count calls into libgcc where the processor has no popcount, a page of
+// its own that every pass would touch.
+std::size_t rowCount(std::bitset<kRows> rows) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kRows; ++i) n += rows[i];
+  return n;
+}
+
 RowEnd endOf(const std::array<CellLook, kCols>& row) {
   RowEnd end{kCols, row[kCols - 1]};
   while (end.from > 1 && row[static_cast<std::size_t>(end.from - 2)] == end.look) --end.from;
@@ -294,7 +302,7 @@ void Renderer::lookAt(const Screen& screen, BlinkPhase phase) {
 void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<kRows> rows) {
   const TerminalState from = encoder_.state();
   const std::uint64_t key = FrameMemo::keyOf(from, phase, rows);
-  const bool memoized = rows.count() <= FrameMemo::kMaxRows;
+  const bool memoized = rowCount(rows) <= FrameMemo::kMaxRows;
   if (memoized) {
     const auto matches = [&](const FrameMemo::Frame& frame) { return sameFrame(frame, screen, from, phase, rows); };
     if (const FrameMemo::Frame* known = memo_.find(key, matches)) {
