@@ -68,6 +68,7 @@ float timerFromSeconds(double secondsSinceMidnight) {
 Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
     : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile), decoder_(profile.glyphs.charset) {
   decoder_.addKeys(profile.keys);
+  renderer_.spillTo([this](std::string_view bytes) { sendAhead(bytes); });
 }
 
 Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
@@ -157,6 +158,12 @@ void Console::sendKeepingWayOut(std::string_view bytes) {
   if (lower || grows) setWayOut(lower ? std::optional(park) : park_, grows ? look : cursorRestore_);
   if (!bytes.empty()) terminal_.write(bytes);
   setWayOut(park, look);
+}
+
+void Console::sendAhead(std::string_view bytes) {
+  const ParkedCursor park = parkBelowShown();
+  if (!park_ || std::pair(park.row, park.scroll) > std::pair(park_->row, park_->scroll)) setWayOut(park, cursorRestore_);
+  terminal_.write(bytes);
 }
 
 void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore) {

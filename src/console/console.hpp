@@ -115,6 +115,8 @@ class Console {
   bool fits();
   // Writes what a present sends, the bytes every way out sends kept up to date around it.
   void sendKeepingWayOut(std::string_view bytes);
+  // The part of a present too large to hold that is ready, the way out moved below it first.
+  void sendAhead(std::string_view bytes);
   // What every way out sends: the cursor put at `park` (none: left where it is) and the
   // terminal's look put back.
   void setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore);

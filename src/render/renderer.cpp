@@ -57,6 +57,9 @@ constexpr CellLook kClearedLook{0, 0xFF, 0xFF, 0};
 constexpr int kRowsPriced = 3;
 // Frames of at most this many changed rows are drawn in the cheapest of several orders.
 constexpr std::size_t kRowsOrdered = 6;
+// Bytes a present holds before they go out ahead of the rest (a full redraw of a large window
+// without erases around the screen).
+constexpr std::size_t kHeldBytes = std::size_t{64} << 10;
 
 std::vector<std::size_t> topDown(const std::vector<RowChange>& rows) {
   std::vector<std::size_t> order(rows.size());
@@ -351,8 +354,10 @@ bool Renderer::sameFrame(const FrameMemo::Frame& frame, const Screen& screen, co
 void Renderer::eraseScreen() {
   // A scrolling region that another program left behind would make line feeds scroll.
   if (!valid_) encoder_.control("\x1b[r");
-  if (placement_.surrounded()) return eraseInWindow();
   const int bg = eraseBackground();
+  // In a larger window an erase of it all takes the black around the screen along: it may where
+  // the terminal keeps that black and the screen's blanks want black too.
+  if (placement_.surrounded() && !(profile_.erasesAroundScreen && bg == 0)) return eraseInWindow(bg);
   if (bg < 0) {
     encoder_.setPen({}, PenSpelling::Reset);
   } else if (valid_) {
@@ -365,20 +370,35 @@ void Renderer::eraseScreen() {
   fillShown(bg);
 }
 
-// In a window larger than the screen, an erase of the whole window would take the black around
-// the screen with it, and tmux does not keep an erased cell's colour: that black goes out as
-// spaces on a full redraw, and a clear erases the screen's own rows.
-void Renderer::eraseInWindow() {
-  if (!valid_) {
+// The screen's own rows erased, the black around them made on a full redraw: by one erase of
+// the window where the terminal keeps it, else as spaces.
+void Renderer::eraseInWindow(int bg) {
+  if (!valid_ && profile_.erasesAroundScreen) {
+    encoder_.setPen({-1, 0, false}, PenSpelling::Reset);
+    encoder_.erase(Erase::Screen);
+  } else if (!valid_) {
     encoder_.setPen({}, PenSpelling::Reset);
     encoder_.erase(Erase::Screen);
     sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, 0, -1, kBlank}));
-    for (const WindowSpan& span : surround(placement_)) encoder_.spacesInWindow(span);
+    paintSurround();
   }
-  const int bg = eraseBackground();
   if (bg >= 0) sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, bg, -1, kBlank}));
   for (int row = 1; row <= placement_.rows; ++row) encoder_.eraseScreenRow(row);
   fillShown(bg);
+}
+
+// The black around the screen as spaces, row by row. In a large window that is more than a
+// present should hold: what is made goes out as it grows.
+void Renderer::paintSurround() {
+  for (int row = 1; row <= placement_.window.rows; ++row) {
+    const RowSurround around = surroundOf(placement_, row);
+    for (int k = 0; k < around.count; ++k) encoder_.spacesInWindow(around.spans[static_cast<std::size_t>(k)]);
+    if (out_.size() >= kHeldBytes && spill_) {
+      spill_(out_);
+      out_.clear();
+      encoder_.sendTo(&out_);
+    }
+  }
 }
 
 int Renderer::eraseBackground() const {

@@ -19,8 +19,10 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/cell_look.hpp"
@@ -68,6 +70,9 @@ class Renderer {
   // True when some cell's blinking can be seen: the console then keeps the blink clock running.
   // Looks only at rows that changed since it last looked.
   bool showsBlink(const Screen& screen);
+  // Where the bytes of a present go that it cannot hold: those of a full redraw of a large
+  // window go out as they are made. Without it a present holds them all.
+  void spillTo(std::function<void(std::string_view)> spill) { spill_ = std::move(spill); }
   // What the cursor looks like, and what a way out must put back of it.
   const CursorStyler& cursorStyle() const { return cursorStyle_; }
 
@@ -91,7 +96,8 @@ class Renderer {
                  std::bitset<kRows> rows) const;
   void drawLooked(const Screen& screen, FrameMemo::Frame* frame);
   void eraseScreen();
-  void eraseInWindow();
+  void eraseInWindow(int bg);
+  void paintSurround();
   // The background an erase leaves: the one most blanks want where the terminal erases in the
   // pen's background, else -1 for its own.
   int eraseBackground() const;
@@ -120,6 +126,7 @@ class Renderer {
   FrameMemo memo_;
   std::unique_ptr<RowChanges> changes_;
   std::string out_;  // kept from present to present, so that a present allocates nothing
+  std::function<void(std::string_view)> spill_;
 };
 
 }  // namespace ruk

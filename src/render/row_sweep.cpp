@@ -116,11 +116,13 @@ class SweepPlanner {
     Partial e = at;
     addPen(e, penChange(e.at, Way{-1, look.bg, -1, kBlank}));
     const int runEnd = runEnd_[static_cast<std::size_t>(col)];
-    // An erase to the end of a row or of the window would reach the black around the screen.
+    // An erase to the end of a row or of the window reaches the black around the screen: it may
+    // in black, where the terminal keeps it.
     const ScreenPlacement& placement = at.at.placement();
-    if (runEnd == kCols && !placement.roomRight()) {
+    const bool black = look.bg == 0 && at.at.profile().erasesAroundScreen;
+    if (runEnd == kCols && (black || !placement.roomRight())) {
       Partial toEnd = e;
-      const bool below = col >= change_.tailCol && !placement.roomBelow();
+      const bool below = col >= change_.tailCol && (black || !placement.roomBelow());
       addErase(toEnd, below ? Erase::ToScreenEnd : Erase::ToRowEnd, 0);
       settle(toEnd, colCount_);
     }

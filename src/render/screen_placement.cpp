@@ -78,16 +78,24 @@ std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows)
   return std::nullopt;
 }
 
+RowSurround surroundOf(const ScreenPlacement& p, int row) {
+  RowSurround around;
+  const auto add = [&](WindowSpan span) { around.spans[static_cast<std::size_t>(around.count++)] = span; };
+  const int right = p.left + kCols;
+  if (row <= p.top || row > p.top + p.rows) {
+    add({row, 1, p.window.cols});
+    return around;
+  }
+  if (p.left > 0) add({row, 1, p.left});
+  if (p.window.cols > right) add({row, right + 1, p.window.cols - right});
+  return around;
+}
+
 std::vector<WindowSpan> surround(const ScreenPlacement& p) {
   std::vector<WindowSpan> spans;
-  const int right = p.left + kCols;
   for (int row = 1; row <= p.window.rows; ++row) {
-    if (row <= p.top || row > p.top + p.rows) {
-      spans.push_back({row, 1, p.window.cols});
-      continue;
-    }
-    if (p.left > 0) spans.push_back({row, 1, p.left});
-    if (p.window.cols > right) spans.push_back({row, right + 1, p.window.cols - right});
+    const RowSurround around = surroundOf(p, row);
+    spans.insert(spans.end(), around.spans.begin(), around.spans.begin() + around.count);
   }
   return spans;
 }

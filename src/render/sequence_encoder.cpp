@@ -165,7 +165,8 @@ void Encoder::spacesInWindow(const WindowSpan& span) {
   put(';');
   number(span.col);
   put('H');
-  for (int n = 0; n < span.length; ++n) put(' ');
+  bytes_ += span.length;
+  if (out_) out_->append(static_cast<std::size_t>(span.length), ' ');
   state_.place = {};
 }
 

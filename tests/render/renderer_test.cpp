@@ -260,7 +260,20 @@ TEST_P(RendererInWindow, ScreenInItsPlaceAndBlackAroundIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererInWindow, ::testing::ValuesIn(kTerminals),
+// Inside tmux or screen: back-colour erase, but the black around the screen never by an erase.
+TerminalProfile multiplexed(ColorMode mode) {
+  TerminalProfile profile = xtermProfile(mode);
+  profile.erasesAroundScreen = false;
+  return profile;
+}
+
+const Terminal kWindowTerminals[] = {
+    kTerminals[0], kTerminals[1], kTerminals[2], kTerminals[3], kTerminals[4], kTerminals[5],
+    {"Ansi16Multiplexed", multiplexed(ColorMode::Ansi16)},
+    {"Palette256Multiplexed", multiplexed(ColorMode::Palette256)},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererInWindow, ::testing::ValuesIn(kWindowTerminals),
                          [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
 
 // A terminal in an 8-bit or ASCII locale: its entry's line-drawing set where it has one.
@@ -694,6 +707,36 @@ TEST(RendererBudget, OneTitleLogoCycleInEachColourMode) {
     ASSERT_NO_THROW(term.feed(h.term.output));
     EXPECT_EQ(term.firstDifference(h.console.screen(), BlinkPhase::Shown), "");
   }
+}
+
+// In a 120x40 window the first frame is one erase of it all, as in 80x25, and a logo cycle
+// erases to the end of a row where that reaches only the black around the screen.
+TEST(RendererBudget, TheTitleInALargerWindow) {
+  constexpr int kPassesPerCycle = 26;
+  constexpr std::size_t kCycleBudget = 1852;  // the exact floor at the offset of 120x40 is 1848
+  const auto title = [&](TerminalSize window) {
+    Harness h;
+    h.term.resize(window.cols, window.rows);
+    const Duration pass = pauseDuration(20);
+    std::size_t first = 0, atStart = 0, atEnd = 0;
+    h.term.at(pass / 2, [&] { first = h.term.output.size(); });
+    h.term.at(pass * kPassesPerCycle + pass / 2, [&] { atStart = h.term.output.size(); });
+    h.term.at(pass * (2 * kPassesPerCycle) + pass / 2, [&] { atEnd = h.term.output.size(); });
+    h.term.horizon = pass * (2 * kPassesPerCycle + 2);
+    h.run({SceneId::Title});
+    AnsiInterpreter term(xtermProfile(), window);
+    EXPECT_NO_THROW(term.feed(h.term.output));
+    EXPECT_EQ(term.firstDifference(h.console.screen(), BlinkPhase::Shown, *placeScreen(window, false)), "");
+    return std::pair(first, atEnd - atStart);
+  };
+  const auto [first80x25, cycle80x25] = title({80, 25});
+  const auto [first120x40, cycle120x40] = title({120, 40});
+  std::printf("first frame 80x25 / 120x40: %zu / %zu bytes; logo cycle 120x40: %zu bytes\n", first80x25, first120x40,
+              cycle120x40);
+  EXPECT_GT(first80x25, 0u);
+  EXPECT_LE(first120x40 * 10, first80x25 * 11) << "at most 10 % above the first frame in 80x25";
+  EXPECT_LE(cycle120x40, kCycleBudget);
+  EXPECT_LE(cycle80x25, cycle120x40);
 }
 
 TEST(RendererBudget, OneDissolveOverAFullScreen) {
