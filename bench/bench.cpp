@@ -61,6 +61,9 @@ constexpr double kFirstFrameBudget = 5e-3;   // seconds
 constexpr long kPeakRssBudgetKb = 4 * 1024;
 constexpr long kFloodRssBudgetKb = 16 * 1024;  // whatever arrives: the type-ahead is bounded
 constexpr std::size_t kFloodBytes = std::size_t{16} << 20;
+// A reply to the question at start and a flood behind it, while the question is open.
+constexpr std::size_t kQuestionFloodBytes = 141'000'000;
+constexpr long kQuestionFloodRssBudgetKb = 20 * 1024;
 constexpr std::uintmax_t kProgramSizeBudget = 512 * 1024;  // a Release build, not stripped
 
 constexpr double kCpuWindow = 3.0;           // seconds per CPU figure
@@ -447,6 +450,20 @@ void realBinary(const std::string& binary) {
   const long floodPeak = flooded.peakRssKb();
   line("peak resident memory, " + std::to_string(kFloodBytes >> 20) + " MB of keys at the menu",
        std::to_string(floodPeak) + " KB", "< 16384 KB", floodPeak > 0 && floodPeak < kFloodRssBudgetKb);
+
+  // A reply that gives the question its longer bound, then bytes far beyond any answer while it
+  // is open, and on after it.
+  PtyChild asked(binary, dir.path);
+  asked.waitFor("\x1b[c", 0);
+  asked.send("\x1bP>|XTerm(379)\x1b\\");
+  const auto floodStart = Steady::now();
+  asked.flood('a', kQuestionFloodBytes);
+  const double floodSeconds = Seconds(Steady::now() - floodStart).count();
+  asked.sendAndWait("\x03", "*Break*");
+  const long askedPeak = asked.peakRssKb();
+  line(fmt("peak resident memory, a reply and %.0f MB", static_cast<double>(kQuestionFloodBytes) / 1e6) +
+           fmt(" in %.1f s", floodSeconds),
+       std::to_string(askedPeak) + " KB", "< 20480 KB", askedPeak > 0 && askedPeak < kQuestionFloodRssBudgetKb);
 }
 
 // --- bytes on the wire under the fake clock ---------------------------------------------
@@ -542,9 +559,9 @@ void rests() {
   QuietTerminal term;
   SystemClock clock;
   Console console(term, clock, ColorMode::Palette256);
-  for (int n : {20, 30}) {
-    const double nominal = Seconds(pauseDuration(n)).count();
-    const std::string rest = std::string("p").append(std::to_string(n));
+  for (const Rest rest : {Rest::p20, Rest::p30}) {
+    const double nominal = Seconds(pauseDuration(rest.n())).count();
+    const std::string name = "p" + std::to_string(rest.n());
     std::vector<double> errors;
     for (int i = 0; i < kRests; ++i) {
       const auto t0 = Steady::now();
@@ -558,10 +575,10 @@ void rests() {
     }
     const double mean = sum / kRests;
     std::sort(errors.begin(), errors.end());
-    line("rest \"" + rest + "\" (" + fmt("%.1f ms", nominal * 1e3) + ") mean error", fmt("%+.3f ms", mean * 1e3),
+    line("rest \"" + name + "\" (" + fmt("%.1f ms", nominal * 1e3) + ") mean error", fmt("%+.3f ms", mean * 1e3),
          "within 1 ms", std::abs(mean) <= kRestErrorBudget);
-    line("rest \"" + rest + "\" median error", fmt("%+.3f ms", errors[errors.size() / 2] * 1e3), "", true);
-    line("rest \"" + rest + "\" worst error", fmt("%.3f ms", worst * 1e3), "within 1 ms", worst <= kRestErrorBudget);
+    line("rest \"" + name + "\" median error", fmt("%+.3f ms", errors[errors.size() / 2] * 1e3), "", true);
+    line("rest \"" + name + "\" worst error", fmt("%.3f ms", worst * 1e3), "within 1 ms", worst <= kRestErrorBudget);
   }
 }
 

@@ -1,14 +1,16 @@
 // The web page's running costs next to their budgets: the size of what a browser loads (and
 // gzipped, as a web server sends it), the time from navigation to the first frame on a first
-// visit, a repeat visit and with no network, the bytes a repeat visit moves, and the
-// CPU share of all Chromium processes on the animated title and on a static screen, with the
-// page's main thread split into the game, xterm.js and the browser's own work.
+// visit, a repeat visit, with a server that never answers and with no network, the bytes a
+// repeat visit moves, and the CPU share of all Chromium processes on the animated title and on a
+// static screen, with the page's main thread split into the game, xterm.js and the browser's own
+// work.
 //   node bench/web_bench.mjs [seconds-per-CPU-figure]   (default 20; scripts/web build first)
 
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:net';
 
 import { assetName, serve, siteDir, unavailableReason, withBrowser } from '../tests/browser/browser.mjs';
 import { choose, isMenu, isTitle, press, toMenu, waitFor, waitText } from '../tests/browser/screen.mjs';
@@ -34,7 +36,9 @@ for (const name of readdirSync(siteDir)) {
 }
 const sum = (names) => names.reduce((a, n) => ({ raw: a.raw + sizes[n].raw, gz: a.gz + sizes[n].gz }), { raw: 0, gz: 0 });
 const kb = ({ raw, gz }) => `${(raw / KB).toFixed(1)} KB / ${(gz / KB).toFixed(1)} KB`;
-const all = Object.keys(sizes).filter((n) => n !== 'assets.json');  // the build's list, for tools
+// assets.json is the build's list, for tools; the screenshots only an install dialog loads.
+const shots = Object.keys(sizes).filter((n) => n.startsWith('screenshot-'));
+const all = Object.keys(sizes).filter((n) => n !== 'assets.json' && !shots.includes(n));
 const js = all.filter((n) => n.endsWith('.mjs'));
 row('Page size, raw / gzipped: wasm (ruk.wasm)', kb(sum([assetName('ruk.wasm')])));
 row('  js: the game\'s loader (ruk.mjs)', kb(sum([assetName('ruk.mjs')])));
@@ -42,6 +46,7 @@ row('  js: xterm.js (xterm.mjs)', kb(sum([assetName('xterm.mjs')])));
 row('  js: all (with the page\'s own)', kb(sum(js)));
 row('  icons, manifest, service worker', kb(sum(all.filter((n) => /\.(png|webmanifest)$|^sw\.js$/.test(n)))));
 row('  total (with index.html, xterm.css)', kb(sum(all)), '< 300 KB gzipped');
+row('  the manifest\'s screenshots, for an install dialog only', kb(sum(shots)));
 
 // --- the browser -------------------------------------------------------------------------------
 const skip = await unavailableReason();
@@ -120,6 +125,14 @@ function visitsAgain() {
 
     server.close();
     server.closeAllConnections();
+    // A network that connects and never answers: the kept build starts all the same.
+    const hanging = createServer(() => {});
+    await new Promise((done) => hanging.listen(Number(new URL(url).port), '127.0.0.1', done));
+    const stalled = [];
+    for (let i = 0; i < FIRST_FRAME_RUNS; i++) stalled.push(await firstFrameOf(page, () => page.reload({ waitUntil: 'domcontentloaded' })));
+    hanging.close();
+    row(`Server hanging: navigation to first frame, median / worst of ${FIRST_FRAME_RUNS}`,
+      `${median(stalled).toFixed(0)} / ${worst(stalled).toFixed(0)} ms`, '< 1000 ms');
     await page.setOfflineMode(true);
     const offline = [];
     for (let i = 0; i < FIRST_FRAME_RUNS; i++) offline.push(await firstFrameOf(page, () => page.reload()));

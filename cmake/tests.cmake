@@ -7,7 +7,7 @@ function(ruk_test_support)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   add_library(ruk_test_support STATIC ${sources})
   target_include_directories(ruk_test_support PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(ruk_test_support PUBLIC ruk_scenes ${arg_PLATFORM} ${arg_GTEST})
+  target_link_libraries(ruk_test_support PUBLIC ruk_program ${arg_PLATFORM} ${arg_GTEST})
   # Real terminfo entries and what the emulators were recorded sending.
   target_compile_definitions(ruk_test_support PUBLIC RUK_TERMINAL_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/terminal")
 endfunction()
@@ -48,5 +48,5 @@ function(ruk_test_suites)
   endforeach()
 endfunction()
 
-# The folders of tests/ whose tests run on every platform.
-set(RUK_SHARED_TEST_SUITES terminal screen render console winners game scenes)
+# The folders of tests/ whose tests run on every platform (platform: the shared part of it).
+set(RUK_SHARED_TEST_SUITES base terminal screen render console winners game scenes platform)

@@ -25,21 +25,18 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${RUK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # Tests of what only POSIX has: tests/platform/posix (the terminal, the terminfo file search,
-# the data folder, the winners file's POSIX store), and the two that find the terminal's
-# description from TERM in terminfo files. The test command prints the list.
-set(left_out_files
-    ${CMAKE_SOURCE_DIR}/tests/terminal/terminal_profile_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/terminal/cursor_style_test.cpp)
-set(left_out_text "tests/platform/posix/*\n")
-foreach(f ${left_out_files})
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
-  string(APPEND left_out_text "${rel}\n")
-endforeach()
-file(WRITE ${CMAKE_BINARY_DIR}/left-out.txt "${left_out_text}")
+# the data folder, the winners file's POSIX store). The test command prints the list.
+file(WRITE ${CMAKE_BINARY_DIR}/left-out.txt "tests/platform/posix/*\n")
 
 ruk_test_support(PLATFORM ruk_windows GTEST gtest)
 ruk_test_suites(SUITES ${RUK_SHARED_TEST_SUITES} platform/windows MAIN gtest_main LABEL windows
-                EXCLUDE ${left_out_files} LINK_OPTIONS -static)
+                LINK_OPTIONS -static)
+
+# The zip that scripts/windows makes beside ruk.exe.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME windows.zip COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/platform/windows/zip_test.py
+                                 ${CMAKE_BINARY_DIR}/ruk-windows.zip)
+set_tests_properties(windows.zip PROPERTIES SKIP_RETURN_CODE 77)
 
 # What the end-to-end test reads of the console before and after a game.
 add_executable(console_state ${CMAKE_SOURCE_DIR}/tests/e2e/console_state.cpp)

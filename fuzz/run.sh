@@ -43,7 +43,12 @@ fuzz() {
   local target=$1 binary=$build/fuzz/$1 log=$logs/$1.log
   local corpus=$work/$target artifacts=$work/artifacts-$target
   mkdir -p "$corpus" "$artifacts"
-  cp "$here/corpus/$target/"* "$corpus/"
+  # A target without its seeds would not run at all: that is a failure, not a pass.
+  if ! cp "$here/corpus/$target/"* "$corpus/" 2>"$log"; then
+    touch "$work/$target.failed"
+    echo "$target: FAILED, its seed corpus is missing (log $log)" >&2
+    return 0
+  fi
   # Line input is fed key bursts and pastes of several kilobytes.
   local max_len=4096
   [ "$target" = fuzz_readline ] && max_len=8192

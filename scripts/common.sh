@@ -81,6 +81,10 @@ run_tests() {
   # What is left once the starts and passes are dropped: the failures in full and the summary.
   grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^Test project |^$' "$log" |
     sed 's/^/   /'
+  # Where the tests are a few programs (a folder of tests/ each, under wine or node), each is named.
+  local passed
+  passed=$(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* Passed +[0-9.]+ sec$/\1/p' "$log" | sort)
+  [ -z "$passed" ] || [ "$(wc -l <<<"$passed")" -gt 12 ] || echo "   passed:" $passed
   echo "   log $log"
   return "$status"
 }

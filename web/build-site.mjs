@@ -1,7 +1,8 @@
 // Makes the site from the page's parts: every file but the page itself and its service worker
 // gets its content's hash in its name, so a browser may keep it for good and two builds never
 // share a name; the references between the files follow; the manifest, the worker's list of the
-// build's files, and assets.json (which name each file has now) are written beside them.
+// build's files (all but the screenshots, which only an install shows), and assets.json (which
+// name each file has now) are written beside them.
 //   node build-site.mjs PARTS SITE
 
 import { createHash } from 'node:crypto';
@@ -18,7 +19,19 @@ const UNHASHED = ['index.html', 'sw.js'];  // their names are the site's entry p
 const TEXT = new Set(['.html', '.mjs', '.js', '.css', '.webmanifest']);
 const HASH_CHARS = 10;
 
+const SCREENSHOTS = [
+  { src: 'screenshot-wide.png', form_factor: 'wide', label: 'A turn on a phone held sideways' },
+  { src: 'screenshot-narrow.png', form_factor: 'narrow', label: 'The menu on a phone held upright' },
+];
+
+const files = new Map();  // name in the parts: its bytes
+for (const name of readdirSync(parts)) files.set(name, readFileSync(join(parts, name)));
+
+// A PNG's width and height, from its header.
+const pngSize = (bytes) => `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
+
 const MANIFEST = {
+  id: './',
   name: 'RUK',
   short_name: 'RUK',
   description: 'Kaksinpeli palikoista: viimeisen palikan ottaja häviää.',
@@ -26,17 +39,19 @@ const MANIFEST = {
   start_url: './',
   scope: './',
   display: 'standalone',
+  display_override: ['fullscreen', 'standalone'],
   orientation: 'landscape',
   background_color: '#000000',
   theme_color: '#000000',
   icons: [
     { src: 'icon-192.png', sizes: '192x192', type: 'image/png', purpose: 'any' },
     { src: 'icon-512.png', sizes: '512x512', type: 'image/png', purpose: 'any' },
+    { src: 'icon-maskable-192.png', sizes: '192x192', type: 'image/png', purpose: 'maskable' },
+    { src: 'icon-maskable-512.png', sizes: '512x512', type: 'image/png', purpose: 'maskable' },
   ],
+  screenshots: SCREENSHOTS.filter((shot) => files.has(shot.src))
+    .map((shot) => ({ ...shot, sizes: pngSize(files.get(shot.src)), type: 'image/png' })),
 };
-
-const files = new Map();  // name in the parts: its bytes
-for (const name of readdirSync(parts)) files.set(name, readFileSync(join(parts, name)));
 files.set('manifest.webmanifest', Buffer.from(`${JSON.stringify(MANIFEST, null, 2)}\n`));
 
 const hashOf = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -80,7 +95,7 @@ page.bytes = Buffer.from(page.bytes.toString('utf8').replace('<meta name="ruk-bu
 
 // The worker names the build and lists every file it keeps: the page as "./", the rest by name.
 const worker = files.get('sw.js').toString('utf8')
-  .replace('const SITE = { build: \'\', files: [] };', `const SITE = ${JSON.stringify({ build, files: ['./', ...kept.filter((n) => n !== 'index.html')] })};`);
+  .replace('const SITE = { build: \'\', files: [] };', `const SITE = ${JSON.stringify({ build, files: ['./', ...kept.filter((n) => n !== 'index.html' && !n.startsWith('screenshot-'))] })};`);
 
 rmSync(site, { recursive: true, force: true });
 mkdirSync(site, { recursive: true });

@@ -1,8 +1,11 @@
 // The page around the game: xterm.js as its screen and keyboard, the browser's storage for its
-// winners, and a new start once the program has ended.
+// winners, a new start once the program has ended, the screen's text for a screen reader, and
+// the on-screen keys and the page's own buttons laid out around the screen.
 
 import { Terminal } from './xterm.mjs';
 import createRuk from './ruk.mjs';
+import { TURN_GAIN, planLayout, turnGain } from './layout.mjs';
+import { Narrator } from './narrator.mjs';
 import { openWinnersStore } from './winners-store.mjs';
 
 const COLS = 80;
@@ -23,11 +26,14 @@ const BLINK_PHASE_MS = 500;
 const MAX_PENDING_INPUT = 64 * 1024;
 const BELL = '\x07';
 const MIN_FONT_PX = 6;
-const MAX_FONT_PX = 48;
+const MAX_FONT_PX = 64;
 const FONT_STEP_PX = 0.25;
-const LINE_GAP_PX = 8;  // the gap between the screen and a line under it (index.html)
-// Upright with the keys, the screen may take this much of the height; the keys get the rest.
-const UPRIGHT_SCREEN_SHARE = 0.55;
+// Where the room is taller than the font's own cells, rows are drawn taller, up to the shape
+// of a screen of 4:3, which is how a VGA monitor showed its 80×25 text.
+const TALLEST_SCREEN = 4 / 3;
+// The line editor's beep, as a terminal's bell sounds: short, and quiet.
+const BEEP = { hz: 750, seconds: 0.12, volume: 0.05 };
+const SPOKEN_KEPT = 30;  // the live region keeps the last lines said, for reading back
 // What the on-screen keys send: the bytes a terminal sends for those keys.
 const KEY_BYTES = {
   Up: '\x1b[A', Down: '\x1b[B', Enter: '\r', Esc: '\x1b',
@@ -35,15 +41,25 @@ const KEY_BYTES = {
 };
 const SETTING_KEYS = 'ruk.keys';      // "shown" or "hidden": the player's choice over the default
 const SETTING_LEGEND = 'ruk.legend';  // "hidden" once the player closed the line of keys
+const SETTING_SOUND = 'ruk.sound';    // "off" once the player muted the page
+const SETTING_LANGUAGE = 'ruk.language';  // "fi" or "en": the language of the game's texts
 
+const room = document.getElementById('room');
+const screenFrame = document.getElementById('screen-frame');
 const screenBox = document.getElementById('screen');
+const loading = document.getElementById('loading');
 const endBox = document.getElementById('end');
 const againButton = document.getElementById('again');
 const note = document.getElementById('note');
-const screenArea = document.getElementById('screen-box');
+const bar = document.getElementById('bar');
 const turnHint = document.getElementById('turn-hint');
 const legend = document.getElementById('legend');
+const controls = document.getElementById('controls');
 const keysToggle = document.getElementById('keys-toggle');
+const soundToggle = document.getElementById('sound');
+const fullscreenToggle = document.getElementById('fullscreen');
+const spoken = document.getElementById('spoken');
+const padKeys = [...document.querySelectorAll('.pad button')];
 
 const term = new Terminal({
   cols: COLS, rows: ROWS, scrollback: 0, fontFamily: FONTS, fontSize: 20, lineHeight: 1,
@@ -51,7 +67,8 @@ const term = new Terminal({
 });
 
 // Keys the browser would act on itself (F5, F1, Esc, Ctrl+End, Tab) are the game's while it has
-// the focus: xterm.js cancels the browser's default for every key it turns into input.
+// the focus: xterm.js cancels the browser's default for every key it turns into input. Only
+// Shift+Tab leaves, where no line is read (leaveByShiftTab).
 
 // What the game's module calls (src/platform/web/web_terminal.cpp, web_winners.cpp).
 class PageSide {
@@ -117,7 +134,10 @@ class PageSide {
   }
 
   loadWinners(supplied) { return this.store.load(supplied); }
-  storeWinners(bytes) { return this.store.save(bytes); }
+  async storeWinners(bytes) {
+    await this.store.save(bytes);
+    keepStorage();
+  }
   lockWinners(ms) { return this.store.lock(ms); }
   unlockWinners() { this.store.unlock(); }
 
@@ -128,6 +148,7 @@ class PageSide {
     window.ruk.state = 'ended';
     window.ruk.status = status;
     document.body.classList.add('ended');
+    speak([{ text: 'The game has ended. Play again starts it anew.', lang: 'en' }]);
     // A terminal shows its cursor again when a program ends; here no prompt follows, and a
     // cursor beside the last screen's text belongs to nothing.
     term.write('\x1b[?25l', blinkLeftCells);  // once the last output is on the screen
@@ -140,10 +161,12 @@ class PageSide {
 // and input methods) only while the game reads a line, which is when its cursor shows. Only a
 // writable field brings up a touch device's own keyboard: with the on-screen keys, the field
 // takes the focus while a line is read, and the keyboard goes once it is read-only again.
+let lineBeingRead = false;
 function followCursorForTypedText() {
   const field = term.textarea;
   const cursorMode = (shown) => (params) => {
     if (params.includes(25)) {
+      lineBeingRead = shown;
       field.readOnly = !shown;
       if (shown && keysShown()) term.focus();
     }
@@ -160,18 +183,24 @@ term.onRender(() => {
   if (firstFrameDue) {
     firstFrameDue = false;
     window.ruk.firstFrame = performance.now();
+    loading.hidden = true;
   }
 });
 
-// The grid as large as its room allows, black around it. Cells come in whole pixels, so the
-// largest font size that fits is searched for, in quarter pixels, by measuring.
-function fit() {
-  const room = roomForScreen();
-  if (!room.width || !room.height || !gridBox().width) return;
+// --- the screen and the keys around it ---------------------------------------------------------
+
+const naturalGrid = () => {
+  const grid = term.element.querySelector('.xterm-screen');
+  return { width: grid.offsetWidth, height: grid.offsetHeight };
+};
+
+// The largest font whose grid fits `box`; cells come in whole pixels, so it is searched for, in
+// quarter pixels, by measuring. Then the rows are drawn taller where the box is taller.
+function fitGrid(box) {
   const fits = (size) => {
     term.options.fontSize = size;
-    const grid = gridBox();
-    return grid.width <= room.width && grid.height <= room.height;
+    const grid = naturalGrid();
+    return grid.width <= box.width && grid.height <= box.height;
   };
   let lo = MIN_FONT_PX;  // fits, or is the least there is
   let hi = MAX_FONT_PX + FONT_STEP_PX;  // does not fit
@@ -180,22 +209,66 @@ function fit() {
     if (fits(mid)) lo = mid; else hi = mid;
   }
   term.options.fontSize = lo;
+  const grid = naturalGrid();
+  const stretch = Math.max(1, Math.min(box.height / grid.height, maxStretch()));
+  screenBox.style.transform = stretch > 1 ? `scaleY(${stretch})` : '';
 }
 
-function gridBox() {
-  return term.element.querySelector('.xterm-screen').getBoundingClientRect();
-}
-
-// The screen's area less the lines under the screen (the hint on turning, the line of keys).
-// Upright with the keys shown, the screen takes the width and leaves the keys most of the height.
-function roomForScreen() {
-  const upright = keysShown() && matchMedia('(orientation: portrait)').matches;
-  let height = upright ? innerHeight * UPRIGHT_SCREEN_SHARE : screenArea.clientHeight;
-  for (const line of [turnHint, legend]) {
-    const box = line.getBoundingClientRect();
-    if (box.height) height -= box.height + LINE_GAP_PX;
+// The font's own shape of the whole grid, width over height, measured at a large size.
+let aspect = null;
+function gridAspect() {
+  if (aspect === null) {
+    const size = term.options.fontSize;
+    term.options.fontSize = 32;
+    const grid = naturalGrid();
+    aspect = grid.width / grid.height;
+    term.options.fontSize = size;
   }
-  return { width: screenArea.clientWidth, height };
+  return aspect;
+}
+const maxStretch = () => Math.max(1, gridAspect() / TALLEST_SCREEN);
+
+const place = (element, box) => Object.assign(element.style, {
+  left: `${box.left}px`, top: `${box.top}px`, width: `${box.width}px`, height: `${box.height}px`,
+});
+
+// Everything placed anew for the room's size (layout.mjs): the screen, the page's line, the
+// keys, the hint on turning only where turning would make the screen larger by TURN_GAIN.
+function layOut() {
+  if (!room.clientWidth || !room.clientHeight || !term.element) return;
+  const keys = keysShown();
+  const spec = {
+    width: room.clientWidth, height: room.clientHeight, keys, aspect: gridAspect(), maxStretch: maxStretch(),
+    controls: [...controls.children].filter((c) => !c.hidden).length, noteHeight: 0, barHeight: 0,
+  };
+  if (!note.hidden) {
+    Object.assign(note.style, { width: `${spec.width}px`, height: '' });
+    spec.noteHeight = note.offsetHeight;
+  }
+  // The line's height as it stands in a row across the room, with and without the hint.
+  const measureBar = () => {
+    bar.classList.remove('column');
+    Object.assign(bar.style, { width: `${spec.width}px`, height: '' });
+    return bar.offsetHeight;
+  };
+  turnHint.hidden = true;
+  spec.barHeight = measureBar();
+  turnHint.hidden = !keys || !touchDevice || turnGain(spec) < TURN_GAIN;
+  if (!turnHint.hidden) spec.barHeight = measureBar();
+  const plan = planLayout(spec);
+  if (plan.barFlow === 'column') turnHint.hidden = true;
+  bar.classList.toggle('column', plan.barFlow === 'column');
+  place(bar, plan.bar);
+  place(screenFrame, plan.screen);
+  place(endBox, plan.end);
+  if (plan.note) place(note, plan.note);
+  for (const key of padKeys) {
+    const box = plan.keys[key.getAttribute('aria-label')];
+    if (box) place(key, box);
+  }
+  fitGrid(plan.grid);
+  window.ruk.layout = plan.arrangement;
+  document.body.classList.add('laid-out');
 }
 
 // The last screen goes out with the terminal's blink attribute, since the game is no longer
@@ -233,7 +306,10 @@ let compiled = null;
 function instantiateWasm(imports, done) {
   compiled ??= WebAssembly.compileStreaming(fetch(new URL('ruk.wasm', import.meta.url)));
   compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
-    .catch((e) => console.error('ruk: the game cannot be loaded:', e));
+    .catch((e) => {
+      console.error('ruk: the game cannot be loaded:', e);
+      window.rukFailed('ruk.wasm');
+    });
   return {};  // the exports come through `done`
 }
 
@@ -242,6 +318,7 @@ async function start() {
   endBox.hidden = true;
   document.body.classList.remove('ended');
   term.reset();
+  lineBeingRead = false;
   term.textarea.readOnly = true;
   term.focus();
   window.ruk.state = 'running';
@@ -250,9 +327,16 @@ async function start() {
   await createRuk({
     rukPage: new PageSide(store),
     instantiateWasm,
+    arguments: gameArguments(),
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
   });
+}
+
+// The game's command line: the language chosen in this browser, if one was.
+function gameArguments() {
+  const language = setting(SETTING_LANGUAGE);
+  return language === 'fi' || language === 'en' ? [`--language=${language}`] : [];
 }
 
 function offerNewStart() {
@@ -272,7 +356,7 @@ againButton.addEventListener('click', (e) => {
 
 screenBox.addEventListener('mousedown', () => setTimeout(() => term.focus()));
 
-// --- the on-screen keys and the line of keys ----------------------------------------------------
+// --- the on-screen keys, the line of keys and the page's buttons --------------------------------
 const touchDevice = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
 
 function setting(name) {
@@ -290,10 +374,10 @@ function keysShown() {
 function showKeys(shown) {
   document.body.classList.toggle('keys', shown);
   keysToggle.setAttribute('aria-pressed', String(shown));
-  fit();
+  layOut();
 }
 
-for (const button of document.querySelectorAll('.pad button')) {
+for (const button of padKeys) {
   const bytes = KEY_BYTES[button.getAttribute('aria-label')];
   // The focus stays where it is: in the field while a line is read, so its keyboard stays up.
   button.addEventListener('pointerdown', (e) => e.preventDefault());
@@ -303,22 +387,152 @@ for (const button of document.querySelectorAll('.pad button')) {
   });
 }
 
-keysToggle.addEventListener('click', () => {
+// A button clicked with the mouse or a finger gives the focus back to the game; one pressed
+// with a key keeps it, as the keyboard's user is among the buttons.
+const backToGame = (e) => {
+  if (e.detail !== 0) term.focus();
+};
+
+keysToggle.addEventListener('click', (e) => {
   showKeys(!keysShown());
   remember(SETTING_KEYS, keysShown() ? 'shown' : 'hidden');
-  term.focus();
+  backToGame(e);
 });
 
 document.getElementById('legend-close').addEventListener('click', () => {
   legend.hidden = true;
   remember(SETTING_LEGEND, 'hidden');
-  fit();
+  layOut();
   term.focus();
 });
 
+// Shift+Tab, unless a line is being read (where Tab is the line editor's), leaves the screen for
+// the page's buttons before it; Tab from the last of them comes back. Every other key is the
+// game's while the screen has the focus.
+function leaveByShiftTab() {
+  term.attachCustomKeyEventHandler((e) => !(e.key === 'Tab' && e.shiftKey && !lineBeingRead));
+}
+
+fullscreenToggle.addEventListener('click', async (e) => {
+  try {
+    if (document.fullscreenElement) await document.exitFullscreen();
+    else await document.documentElement.requestFullscreen({ navigationUI: 'hide' });
+  } catch (error) {
+    console.warn('ruk: no fullscreen:', error);
+  }
+  backToGame(e);
+});
+document.addEventListener('fullscreenchange', () => {
+  fullscreenToggle.setAttribute('aria-pressed', String(Boolean(document.fullscreenElement)));
+});
+
+// --- the beep ------------------------------------------------------------------------------------
+
+function showSound(on) {
+  soundToggle.setAttribute('aria-pressed', String(on));
+}
+const soundOn = () => soundToggle.getAttribute('aria-pressed') === 'true';
+
+soundToggle.addEventListener('click', (e) => {
+  showSound(!soundOn());
+  remember(SETTING_SOUND, soundOn() ? 'on' : 'off');
+  backToGame(e);
+});
+
+// The terminal's bell as a short tone; the page's audio starts with the first one, which always
+// follows a key, as browsers let a page sound only after the player has acted.
+let audio = null;
+function beep() {
+  if (!soundOn() || typeof AudioContext === 'undefined') return;
+  audio ??= new AudioContext();
+  if (audio.state === 'suspended') audio.resume();
+  const tone = audio.createOscillator();
+  const volume = audio.createGain();
+  const at = audio.currentTime;
+  tone.type = 'square';
+  tone.frequency.value = BEEP.hz;
+  volume.gain.setValueAtTime(BEEP.volume, at);
+  volume.gain.exponentialRampToValueAtTime(BEEP.volume / 100, at + BEEP.seconds);
+  tone.connect(volume).connect(audio.destination);
+  tone.start(at);
+  tone.stop(at + BEEP.seconds);
+  window.ruk.beeps += 1;
+}
+
+// --- what a screen reader says -------------------------------------------------------------------
+
+// A line for the live region: the parts in their language (the page's own words are English).
+function speak(parts) {
+  const line = document.createElement('p');
+  parts.forEach((part, i) => {
+    const words = document.createElement('span');
+    words.textContent = part.text;
+    if (part.lang) words.lang = part.lang;
+    line.append(...(i ? [' ', words] : [words]));
+  });
+  spoken.append(line);
+  while (spoken.childElementCount > SPOKEN_KEPT) spoken.firstElementChild.remove();
+}
+
+// Each on-screen key is named by its key and described by what it does on this screen.
+const meanings = new Map(padKeys.map((key, i) => {
+  const meaning = document.createElement('span');
+  meaning.id = `key-meaning-${i}`;
+  document.getElementById('key-meanings').append(meaning);
+  key.setAttribute('aria-describedby', meaning.id);
+  return [key.getAttribute('aria-label'), meaning];
+}));
+
+function describeKeys(map) {
+  for (const [name, meaning] of meanings) meaning.textContent = map[name] ?? '';
+}
+
+// The screen as the narrator reads it: the rows of xterm.js's buffer, their colours, and
+// whether a line is being read.
+function screenNow() {
+  const buffer = term.buffer.active;
+  const lines = Array.from({ length: ROWS }, (_, y) => buffer.getLine(y));
+  return {
+    rows: lines.map((line) => line.translateToString(false)),
+    fg: (row, col) => {
+      const cell = lines[row - 1]?.getCell(col - 1);
+      return cell?.isFgRGB() ? cell.getFgColor() : -1;
+    },
+    cursor: { shown: lineBeingRead, row: buffer.cursorY + 1 },
+  };
+}
+
+function narrate() {
+  // The screen's words are in the game's language; the page's own are marked as English.
+  spoken.lang = setting(SETTING_LANGUAGE) === 'en' ? 'en' : 'fi';
+  const narrator = new Narrator({ say: speak, describeKeys });
+  let again = null;
+  const look = () => {
+    clearTimeout(again);
+    const next = narrator.look(screenNow(), performance.now());
+    if (next !== null) again = setTimeout(look, Math.max(0, next - performance.now()));
+  };
+  term.onWriteParsed(look);
+  term.onData((data) => narrator.typed(data));
+}
+
+// Asked when a winner is first recorded: the browser may otherwise clear the winners with the
+// rest of the site's storage when space runs short.
+let storageAsked = false;
+function keepStorage() {
+  if (storageAsked || !navigator.storage?.persist) return;
+  storageAsked = true;
+  navigator.storage.persisted()
+    .then((kept) => kept || navigator.storage.persist())
+    .then((kept) => { window.ruk.storageKept = kept; })
+    .catch(() => {});
+}
+
 window.ruk = {
   term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null,
-  build: document.querySelector('meta[name="ruk-build"]').content,
+  build: document.querySelector('meta[name="ruk-build"]').content, beeps: 0, storageKept: null,
+  // The 25 rows as the text they show, whichever renderer draws them.
+  rows: () => Array.from({ length: ROWS }, (_, y) => term.buffer.active.getLine(y).translateToString(false)),
 };
 
 // Keeps the site's files for playing with no network (sw.js); only where the browser offers it,
@@ -330,17 +544,25 @@ function keepForOffline() {
 
 term.open(screenBox);
 followCursorForTypedText();
+narrate();
+leaveByShiftTab();
+term.onBell(beep);
+term.textarea.setAttribute('aria-label', 'The game\'s screen: its text is read out as it changes');
 document.body.classList.toggle('touch', touchDevice);
+keysToggle.hidden = touchDevice;
 legend.hidden = touchDevice || setting(SETTING_LEGEND) === 'hidden';
+showSound(setting(SETTING_SOUND) !== 'off');
+fullscreenToggle.hidden = !document.fullscreenEnabled;
 showKeys(setting(SETTING_KEYS) ? setting(SETTING_KEYS) === 'shown' : touchDevice);
-new ResizeObserver(() => fit()).observe(screenArea);
-addEventListener('resize', fit);
+new ResizeObserver(() => layOut()).observe(room);
+addEventListener('resize', layOut);
 store = await openWinnersStore();
 window.ruk.storage = store.kind;
 window.ruk.lock = store.locks.kind;
 if (store.notice) {
   note.textContent = store.notice;
   note.hidden = false;
+  layOut();
 }
 keepForOffline();
 await start();

@@ -1,10 +1,11 @@
 // Serves the built page from a folder on 127.0.0.1 and prints its address.
-//   node serve.mjs [folder] [port]   (default: ../build-web/site, 8480; a port in use gives a free one)
-// Also imported by the browser tests and the benchmark, which serve on a free port.
+//   node serve.mjs [folder] [port]   (default: ../build-web/site, 8480)
+// A port in use stops it: the browser keeps the winners per address, so another port would show
+// another list. Also imported by the browser tests and the benchmark, which serve on a free port.
 
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import { basename, extname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -53,7 +54,8 @@ function unchanged(req, tag, modified) {
   return !Number.isNaN(since) && Date.parse(modified) <= since;
 }
 
-// Only the folder's own files: no listing, no path out of it, nothing but GET and HEAD.
+// Only the folder's own files: no listing, no path out of it (also none through a link),
+// nothing but GET and HEAD. `root` is the folder with its links resolved.
 async function respond(root, req, res) {
   if (req.method !== 'GET' && req.method !== 'HEAD') {
     res.writeHead(405, { Allow: 'GET, HEAD' }).end();
@@ -75,8 +77,9 @@ async function respond(root, req, res) {
   }
   let info;
   try {
-    if (!(await stat(file)).isFile()) throw new Error('not a file');
-    info = await fileInfo(file);
+    const real = await realpath(file);
+    if (!real.startsWith(root + sep) || !(await stat(real)).isFile()) throw new Error('not a file of the site');
+    info = await fileInfo(real);
   } catch {
     res.writeHead(404).end();
     return;
@@ -115,7 +118,7 @@ function listen(server, port) {
 
 // Starts serving `folder`; resolves to { server, url, bytesSent() } once listening.
 export async function serve(folder, port = 0) {
-  const root = resolve(folder);
+  const root = await realpath(resolve(folder));
   const server = createServer((req, res) => {
     respond(root, req, res).catch(() => res.destroy());
   });
@@ -130,18 +133,22 @@ export async function serve(folder, port = 0) {
     });
   });
   const bytesSent = () => [...open].reduce((sum, s) => sum + s.bytesWritten, closedBytes);
-  try {
-    await listen(server, port);
-  } catch (e) {
-    if (e.code !== 'EADDRINUSE' || port === 0) throw e;
-    await listen(server, 0);
-  }
+  await listen(server, port);
   return { server, url: `http://127.0.0.1:${server.address().port}/`, bytesSent };
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const here = fileURLToPath(new URL('.', import.meta.url));
   const folder = process.argv[2] ?? join(here, '..', 'build-web', 'site');
-  const { url } = await serve(folder, Number(process.argv[3] ?? 8480));
-  console.log(`RUK is served at ${url}  (Ctrl+C stops)`);
+  const port = Number(process.argv[3] ?? 8480);
+  try {
+    const { url } = await serve(folder, port);
+    console.log(`RUK is served at ${url}  (Ctrl+C stops)`);
+  } catch (e) {
+    if (e.code !== 'EADDRINUSE') throw e;
+    console.error(`Port ${port} is taken (another server is on it), so RUK is not served.\n`
+      + 'A browser keeps the winners per address: on another port the page shows another list.\n'
+      + `To serve on another port all the same, name it: ./scripts/web ${port === 9000 ? 9001 : 9000}`);
+    process.exit(1);
+  }
 }

@@ -1,5 +1,6 @@
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "base/cp437.hpp"
 #include "render/screen_placement.hpp"
+#include "screen/color.hpp"
 
 namespace ruk {
 
@@ -19,21 +21,17 @@ constexpr std::int64_t kTimerTickCycles = 65536;
 constexpr std::int64_t kTimerCyclesPerSecond = 1193180;
 // Lets keys that were on their way when a failure came arrive, so the flush drops them.
 constexpr Duration kReportSettle = std::chrono::milliseconds(200);
-constexpr std::string_view kReportModule = "RUK     ";
+// The failure report's words and the break's, as the screen shows them.
+constexpr Cp437Text kReportIn = " in ";
+constexpr Cp437Text kReportModuleWord = "module ";
+constexpr Cp437Text kReportModule = "RUK     ";
+constexpr Cp437Text kReportAtAddress = " at address ";
+constexpr Cp437Text kReportAddressColon = ":";
+constexpr Cp437Text kBreak = "*Break*";
+constexpr Cp437Text kHitAnyKey = "Hit any key to return to system";
 // Bytes handed to the decoder at a time: it holds the keys of one slice until they are taken,
 // so what it holds stays small whatever one read brings.
 constexpr std::size_t kFeedSliceBytes = 256;
-
-int parseRest(std::string_view rest) {
-  int n = 0;
-  if (rest.size() < 2 || rest[0] != 'p') throw Failure("Illegal function call", 0x0002'0010);
-  for (char c : rest.substr(1)) {
-    if (c < '0' || c > '9' || n > 10000) throw Failure("Illegal function call", 0x0002'0010);
-    n = n * 10 + (c - '0');
-  }
-  if (n == 0) throw Failure("Illegal function call", 0x0002'0010);
-  return n;
-}
 
 TerminalProfile withMode(ColorMode mode) {
   TerminalProfile profile;
@@ -84,10 +82,14 @@ BlinkPhase Console::blinkPhase() {
   }
   // A screen that starts to blink shows its blinking cells first.
   if (!blinkSince_) blinkSince_ = clock_.now();
+  if (stopping_) return BlinkPhase::Shown;
   return (clock_.now() - *blinkSince_) / kBlinkPhase % 2 == 0 ? BlinkPhase::Shown : BlinkPhase::Hidden;
 }
 
 std::optional<Duration> Console::wakeTimeout(std::optional<Duration> deadline, Duration now) const {
+  if (!presses_.empty() && !pressesHeldSince_ && (!deadline || presses_.front().at < *deadline)) {
+    deadline = presses_.front().at;
+  }
   if (blinkSince_) {
     const Duration toggle = *blinkSince_ + ((now - *blinkSince_) / kBlinkPhase + 1) * kBlinkPhase;
     if (!deadline || toggle < *deadline) deadline = toggle;
@@ -187,6 +189,7 @@ void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cur
 
 bool Console::pump(std::optional<Duration> timeout) {
   const std::string bytes = early_.empty() ? terminal_.read(timeout) : std::exchange(early_, {});
+  if (terminal_.takeStopRequest()) stop();
   // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
   // Esc key, whether its silence passed during a rest, a dissolve or a wait for a key.
   const Duration stamp = clock_.now();
@@ -198,6 +201,7 @@ bool Console::pump(std::optional<Duration> timeout) {
     takeDecodedKeys();
   }
   takeDecodedKeys();
+  makeDuePresses(stamp);
   if (!decoder_.pending()) {
     pendingSince_.reset();
   } else if (!bytes.empty()) {
@@ -213,24 +217,20 @@ void Console::takeDecodedKeys() {
   std::optional<bool> hidden;
   while (decoder_.next(key)) {
     if (key.kind == Key::Kind::Break) {
-      typeAhead_.clear();
+      clearTypeAhead();
       throw BreakRequested{};
     }
     if (key.kind == Key::Kind::Suspend) {
-      // The terminal's way out puts the cursor below the screen, which stays standing, so the
-      // shell's job message comes after it.
-      terminal_.suspend();
-      forgetTerminal();
-      tooSmallShown_ = false;
-      present();
+      stop();
       continue;
     }
     // Keys typed while the request to enlarge stands are dropped, as during a report: the
     // player cannot see what they would do.
     if (!hidden) hidden = !fits();
     if (*hidden) continue;
-    if (typeAhead_.size() < kTypeAheadKeys) {
-      typeAhead_.push_back(std::move(key));
+    if (pressing() && !playerMay(key)) continue;
+    if (typeAhead_.size() - pressesWaiting_ < kTypeAheadKeys) {
+      typeAhead_.push_back({std::move(key)});
       continue;
     }
     // Full, as a keyboard buffer gets: the key is lost, and the player hears it once per
@@ -240,10 +240,69 @@ void Console::takeDecodedKeys() {
   }
 }
 
+void Console::stop() {
+  if (terminal_.stops()) {
+    stopping_ = true;
+    present();
+    stopping_ = false;
+  }
+  // The terminal's way out puts the cursor below the screen, which stays standing, so the
+  // shell's job message comes after it.
+  terminal_.suspend();
+  forgetTerminal();
+  tooSmallShown_ = false;
+  present();
+}
+
+void Console::press(std::vector<Press> presses, std::vector<std::string> playerMay) {
+  playerMay_ = std::move(playerMay);
+  for (Press& p : presses) presses_.push_back(std::move(p));
+  // What the player typed ahead was meant for the player's own screens.
+  std::erase_if(typeAhead_, [&](const Typed& typed) { return !typed.pressed && !this->playerMay(typed.key); });
+}
+
+void Console::stopPresses() {
+  presses_.clear();
+  pressesHeldSince_.reset();
+  std::erase_if(typeAhead_, [](const Typed& typed) { return typed.pressed; });
+  pressesWaiting_ = 0;
+  playerMay_.clear();
+}
+
+bool Console::playerMay(const Key& key) const {
+  return key.kind == Key::Kind::Text && std::find(playerMay_.begin(), playerMay_.end(), key.text) != playerMay_.end();
+}
+
+void Console::makeDuePresses(Duration now) {
+  if (presses_.empty()) return;
+  if (!fits()) {
+    if (!pressesHeldSince_) pressesHeldSince_ = now;
+    return;
+  }
+  if (pressesHeldSince_) {
+    // The pace goes on from where the request to enlarge stopped it.
+    for (Press& p : presses_) p.at += now - *pressesHeldSince_;
+    pressesHeldSince_.reset();
+  }
+  while (!presses_.empty() && presses_.front().at <= now) {
+    typeAhead_.push_back({Key{Key::Kind::Text, std::move(presses_.front().key)}, true});
+    presses_.pop_front();
+    ++pressesWaiting_;
+  }
+}
+
+void Console::clearTypeAhead() {
+  typeAhead_.clear();
+  pressesWaiting_ = 0;
+  fullBeeped_ = false;
+}
+
 bool Console::nextKey(Key& key) {
   if (typeAhead_.empty()) return false;
-  key = std::move(typeAhead_.front());
+  Typed typed = std::move(typeAhead_.front());
   typeAhead_.pop_front();
+  key = std::move(typed.key);
+  if (typed.pressed && --pressesWaiting_ == 0 && presses_.empty()) playerMay_.clear();
   // The game has caught up with the burst: the next overflow is a new one.
   if (typeAhead_.empty()) fullBeeped_ = false;
   return true;
@@ -281,8 +340,8 @@ std::string Console::waitKey() {
   }
 }
 
-void Console::pause(std::string_view rest) {
-  const Duration deadline = clock_.now() + pauseDuration(parseRest(rest));
+void Console::pause(Rest rest) {
+  const Duration deadline = clock_.now() + pauseDuration(rest.n());
   present();
   while (clock_.now() < deadline) {
     pump(wakeTimeout(deadline, clock_.now()));
@@ -312,12 +371,12 @@ void Console::reportFailure(const Failure& failure) {
   readableColor();
   screen_.lineEnd();
   screen_.put(failure.what());
-  screen_.put(" in ");
-  screen_.put("module ");
+  screen_.put(kReportIn);
+  screen_.put(kReportModuleWord);
   screen_.put(kReportModule);
-  screen_.put(" at address ");
+  screen_.put(kReportAtAddress);
   screen_.put(hex4(failure.location() >> 16));
-  screen_.put(":");
+  screen_.put(kReportAddressColon);
   screen_.put(hex4(failure.location()));
   screen_.lineEnd();
   closingSteps();
@@ -325,25 +384,25 @@ void Console::reportFailure(const Failure& failure) {
 
 void Console::reportBreak() {
   readableColor();
-  screen_.put("*Break*");
+  screen_.put(kBreak);
   closingSteps();
 }
 
 void Console::readableColor() {
   // After a dissolve the colour is 0 on black: the report would be invisible.
-  if ((screen_.fg() & 15) == screen_.bg()) screen_.setColor(7);
+  if ((screen_.fg() & 15) == screen_.bg()) screen_.setColor(Color::White);
 }
 
 void Console::closingSteps() {
   screen_.lineEnd();
-  screen_.put("Hit any key to return to system");
+  screen_.put(kHitAnyKey);
   cursorVisible_ = false;
   try {
     const Duration settled = clock_.now() + kReportSettle;
     while (idleUntil(settled)) {
     }
-    typeAhead_.clear();
-    fullBeeped_ = false;
+    stopPresses();
+    clearTypeAhead();
     decoder_.clear();
     pendingSince_.reset();
     waitAnyKey();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.hpp"
 #include "base/failure.hpp"
@@ -23,6 +24,24 @@ namespace ruk {
 // A "pN" rest: u = ⌊800/N⌋, u + ⌊u/2⌋ ticks of 1/582.6 s.
 int pauseTicks(int n);
 Duration pauseDuration(int n);
+
+// The rest that pause takes, "pN", with N checked when the program is built.
+class Rest {
+ public:
+  consteval explicit Rest(int n) : n_(n) {
+    if (n < 1) noSuchRest();
+  }
+  constexpr int n() const { return n_; }
+
+  static const Rest p20;  // 0.103 s: paces every animated loop
+  static const Rest p30;  // 0.067 s
+
+ private:
+  static void noSuchRest() {}  // not constexpr: a rest below p1 fails the build here
+  int n_;
+};
+inline constexpr Rest Rest::p20{20};
+inline constexpr Rest Rest::p30{30};
 // Time of day as the console's timer shows it: seconds since midnight to hundredths, moving on
 // in whole ticks of 65536/1193180 s.
 float timerFromSeconds(double secondsSinceMidnight);
@@ -52,14 +71,27 @@ class Console {
   // terminal was asked what it is): read before anything else.
   void typedBefore(std::string bytes) { early_ += bytes; }
 
+  // A key pressed by someone at the keyboard besides the terminal's player (the computer
+  // opponent): it comes at `at` on the clock, as if typed.
+  struct Press {
+    Duration at;
+    std::string key;
+  };
+  // The presses become keys, each at its time, read as the player's are. Until the last of them
+  // has been read, the player's keys are dropped, those typed ahead too, all but those in
+  // `playerMay`. While the screen does not fit the window the presses wait, as the player does.
+  void press(std::vector<Press> presses, std::vector<std::string> playerMay = {});
+  // The presses not yet read are dropped; the player's keys count again.
+  void stopPresses();
+
   // "" when no key waits; never blocks.
   std::string readKey();
   // Blocks until a key comes (what polling readKey with no delay would return).
   std::string waitKey();
   // A typed line with echo and editing; refused lines are asked again after "Redo from start".
   std::string readLine();
-  // The rest "pN", such as "p20".
-  void pause(std::string_view rest);
+  // The rest "pN", such as Rest::p20.
+  void pause(Rest rest);
   float timerSeconds();
   void randomize(double x) { random_.randomize(x); }
   float rnd() { return random_.rnd(); }
@@ -102,6 +134,9 @@ class Console {
   BlinkPhase blinkPhase();
   // The phase when nothing blinks.
   BlinkPhase steadyPhase() const;
+  // Ctrl+Z or a stop from outside: the screen that stays while the game is stopped shows every
+  // blinking cell; on the resume all is redrawn, and the blink goes on.
+  void stop();
   // The next present redraws everything.
   void forgetTerminal();
   // After a resize or a resume (and at start): the window's size asked again, all redrawn.
@@ -109,6 +144,12 @@ class Console {
   // The last read was a wait that timed out a moment ago: nothing can have come since.
   bool justHeardNothing();
   bool nextKey(Key& key);
+  // Presses whose time has come join the type-ahead.
+  void makeDuePresses(Duration now);
+  // Someone else is at the keyboard: presses are yet to come or to be read.
+  bool pressing() const { return !presses_.empty() || pressesWaiting_ > 0; }
+  bool playerMay(const Key& key) const;
+  void clearTypeAhead();
   // The next key of any kind, waiting as long as it takes.
   Key waitAnyKey();
   // True when the screen can be shown in the window as it is now.
@@ -134,12 +175,21 @@ class Console {
   Screen screen_;
   Renderer renderer_;
   KeyDecoder decoder_;
-  std::deque<Key> typeAhead_;  // at most kTypeAheadKeys
+  struct Typed {
+    Key key;
+    bool pressed = false;  // a Press, not the player's
+  };
+  std::deque<Typed> typeAhead_;  // at most kTypeAheadKeys of the player's
+  std::deque<Press> presses_;     // yet to come, in time order
+  std::size_t pressesWaiting_ = 0;  // in the type-ahead
+  std::vector<std::string> playerMay_;
+  std::optional<Duration> pressesHeldSince_;  // the screen did not fit: the presses wait
   bool fullBeeped_ = false;     // the current burst overflowed the type-ahead and was told so
   Random random_;
   bool cursorVisible_ = false;
   bool lineInput_ = false;  // the cursor shows as the line input's underline
   bool finished_ = false;   // the last screen: blink goes out as the terminal's attribute
+  bool stopping_ = false;   // the screen that stays while stopped: blinking cells shown
   std::optional<Duration> blinkSince_;  // when the blinking cells on the terminal began blinking
   bool tooSmallShown_ = false;
   std::optional<ScreenPlacement> placement_;  // where the last present put the screen

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "base/cp437.hpp"
 #include "console/console.hpp"
+#include "screen/color.hpp"
 
 namespace ruk {
 
@@ -18,6 +20,7 @@ constexpr Duration kDissolveTime = std::chrono::seconds(1);
 // cells reach the screen.
 constexpr int kDissolveFrames = 60;
 constexpr int kDissolveRows = 23;
+constexpr Cp437Text kBlackBlock = "█";  // drawn in black
 
 }  // namespace
 
@@ -37,8 +40,8 @@ void dissolve(Console& console) {
     for (; pass < passesBy; ++pass) {
       const DissolveCell cell = nextDissolveCell(console.random(), console.timerSeconds());
       console.locate(cell.row, cell.col);
-      console.setColor(0);
-      console.putLine("\xDB");
+      console.setColor(Color::Black);
+      console.putLine(kBlackBlock);
     }
     // Keys typed meanwhile wait in the type-ahead; they must not hurry the effect along.
     const Duration frameEnd = start + kDissolveTime * frame / kDissolveFrames;

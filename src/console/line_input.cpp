@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "console/console.hpp"
 
 namespace ruk {
@@ -9,6 +10,7 @@ namespace ruk {
 namespace {
 
 constexpr int kTabWidth = 8;
+constexpr Cp437Text kRedo = "Redo from start";
 
 // Extended keys the line editor acts on (the scan code after the 0 byte).
 constexpr char kLeft = 'K';
@@ -214,7 +216,7 @@ std::string Console::readLine() {
     screen_.lineEnd();
     if (auto value = lineValue(editor.text())) return *value;
     screen_.lineEnd();
-    screen_.putLine("Redo from start");
+    screen_.putLine(kRedo);
   }
 }
 

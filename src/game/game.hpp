@@ -2,6 +2,7 @@
 // The program-wide state and the scene value the scene loop runs on.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@
 #include "winners/winners_store.hpp"
 
 namespace ruk {
+
+// The language of the game's texts.
+enum class Language { Finnish, English };
 
 struct LogoCycle {
   int animFrame = 1;
@@ -22,7 +26,21 @@ struct MatchState {
   std::string player2Name;
   int currentPlayer = 1;
   std::string currentName;
-  std::array<int, 15> blocks{};  // cells 1–15 at index 0–14: 33 standing, 0 taken
+  std::array<int, 15> blocks{};  // cells 1–15 at index 0–14: kStanding or kTaken (board.hpp)
+};
+
+// Who plays as player 2.
+enum class Opponent {
+  Person,
+  Computer,      // takes a winning move whenever there is one
+  EasyComputer,  // takes any legal move, at random
+};
+
+// A move: blocks taken from the right-hand end of a pyramid row.
+struct Take {
+  int row = 0;    // 1–5
+  int count = 0;
+  bool operator==(const Take&) const = default;
 };
 
 enum class SceneId {
@@ -72,7 +90,10 @@ struct Game {
   Winners winners;
   std::string winnerName;
   bool highlightNewest = false;
+  Language language = Language::Finnish;
   std::string winnersPath = "ruk.vek";  // opened by its bare name, in the working directory
+  Opponent opponent = Opponent::Person;  // who plays as player 2
+  std::optional<Take> computerPlan;      // the take the computer is pressing on its turn
 };
 
 // The winners file's steps on game.winnersPath (see winners/winners_record.hpp): loaded into,

@@ -25,9 +25,9 @@ WinnersStore& winnersStore();
 // For a game started from a command line (POSIX, Windows); the page has neither.
 // This process's environment variables.
 Environment processEnvironment();
-// Where this game keeps its winners: the program's folder, the environment and the start folder
-// decide. Looks only; makes nothing.
-WinnersPlace winnersPlace();
+// What decides where this game keeps its winners (chooseWinnersPlace): the start folder, the
+// program's folder, the environment. Looks only; makes nothing.
+WinnersFacts winnersFacts();
 // Makes the data folder ready when `place` uses it. Throws DataFolderError.
 void prepareWinnersPlace(const WinnersPlace& place);
 

@@ -27,11 +27,13 @@ int internalError(const char* what, void (*restoreNow)()) {
 }  // namespace
 
 int playGame(Terminal& terminal, Clock& clock, const TerminalProfile& profile, const std::string& winnersPath,
-             std::string typed) {
+             const PlayOptions& options, std::string typed) {
   Console console(terminal, clock, profile);
   console.typedBefore(std::move(typed));
   Game game(console, winnersStore());
   game.winnersPath = winnersPath;
+  game.opponent = options.opponent;
+  game.language = options.language;
   return runProgram(game, runScene);
 }
 

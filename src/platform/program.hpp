@@ -5,16 +5,18 @@
 #include <string>
 
 #include "base/clock.hpp"
+#include "platform/options.hpp"
 #include "terminal/terminal.hpp"
 #include "terminal/terminal_profile.hpp"
 
 namespace ruk {
 
 // The game on `terminal` to its end: the scenes from the title, over a console, with the winners
-// at `winnersPath` in this platform's store, and the report of a failure that ends it. `typed`:
-// bytes that came before the console took the terminal. Returns the exit status.
+// at `winnersPath` in this platform's store, as `options` choose, and the report of a failure
+// that ends it. `typed`: bytes that came before the console took the terminal. Returns the exit
+// status.
 int playGame(Terminal& terminal, Clock& clock, const TerminalProfile& profile, const std::string& winnersPath,
-             std::string typed = {});
+             const PlayOptions& options, std::string typed = {});
 
 // Runs `play` and returns its exit status, whichever way it ends. Every exception is caught here:
 // one that escaped main would end the program without unwinding, and no destructor would give

@@ -5,61 +5,63 @@
 #include "console/dissolve.hpp"
 #include "game/board.hpp"
 #include "scenes/logo_cycle.hpp"
+#include "scenes/texts.hpp"
+#include "screen/color.hpp"
 #include "winners/winners_file.hpp"
 
 namespace ruk {
 
 namespace {
 
-constexpr int kVictoryTitleColor = 25;  // light blue, blinking
-constexpr int kNewestColor = 30;        // yellow, blinking
 constexpr int kListColumn = 20;
 constexpr int kFirstListRow = 9;
 // The reply sets no colour of its own, and the dissolve leaves black on black; white can be read.
-constexpr int kReplyColor = 7;
+constexpr Color kReplyColor = Color::White;
 
 void dissolveAndClear(Console& console) {
   dissolve(console);
   console.clearScreen();
 }
 
-void drawVictory(Console& console, const MatchState& match, const std::string& winner) {
-  console.setColor(kVictoryTitleColor);
+void drawVictory(Game& game) {
+  Console& console = game.console;
+  const Language language = game.language;
+  console.setColor(blinking(Color::LightBlue));
   console.locate(10, 20);
-  console.putLine("CONGRATULATIONS!!!");
-  console.setColor(14);
+  console.putLine(texts::kCongratulations.in(language));
+  console.setColor(Color::Yellow);
   console.locate(12, 10);
-  console.put("Wow, ");
-  console.put(asciiUpper(winner));
-  console.put("! You've beaten ");
-  console.put(asciiUpper(match.currentName));
-  console.putLine(" in  R U K !");
-  console.setColor(11);
+  console.put(texts::kWow.in(language));
+  console.put(asciiUpper(game.winnerName));
+  console.put(texts::kYouveBeaten.in(language));
+  console.put(asciiUpper(game.match.currentName));
+  console.putLine(texts::kInRuk.in(language));
+  console.setColor(Color::LightCyan);
   console.locate(15, 10);
-  console.putLine("Would you like to see last 10 winners in RUK? [Y/N]");
+  console.putLine(texts::kSeeWinners.in(language));
 }
 
 void drawWinnersList(Game& game) {
   Console& console = game.console;
-  console.setColor(12);
+  console.setColor(Color::LightRed);
   console.locate(6, 10);
-  console.putLine("LAST 10 WINNERS IN");
-  console.setColor(12);
+  console.putLine(texts::kLastWinnersIn.in(game.language));
+  console.setColor(Color::LightRed);
   console.locate(6, 44);
-  console.putLine(":");
-  console.setColor(14);
+  console.putLine(texts::kLastWinnersColon.in(game.language));
+  console.setColor(Color::Yellow);
   for (int k = 0; k < static_cast<int>(game.winners.size()); ++k) {
     console.locate(kFirstListRow + k, kListColumn);
     console.putLine(game.winners[k]);
   }
   if (game.highlightNewest) {
-    console.setColor(kNewestColor);
+    console.setColor(blinking(Color::Yellow));
     console.locate(kFirstListRow, kListColumn);
     console.putLine(game.winners[0]);
   }
-  console.setColor(8);
+  console.setColor(Color::Grey);
   console.locate(22, 10);
-  console.putLine("Paina Enteri\x84. L\x94yd\x84t sen avainp\x94yd\x84lt\x84si.. :)");
+  console.putLine(texts::kPressEnter.in(game.language));
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ Scene showVictory(Game& game) {
   // The loser's name is current; with equal names the winner is player 2's, the same text.
   game.winnerName = match.currentName == match.player1Name ? match.player2Name : match.player1Name;
   game.highlightNewest = true;
-  drawVictory(console, match, game.winnerName);
+  drawVictory(game);
   for (;;) {
     const std::string key = console.readKey();
     if (key == "y") {
@@ -102,7 +104,7 @@ Scene declineReply(Game& game) {
   dissolveAndClear(console);
   console.setColor(kReplyColor);
   console.locate(10, 30);
-  console.putLine("Whatever ya say..");
+  console.putLine(texts::kWhatever.in(game.language));
   recordWinner(game, game.winnerName);
   console.waitKey();
   dissolveAndClear(console);

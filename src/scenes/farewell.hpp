@@ -1,9 +1,8 @@
 #pragma once
 // The farewell screen's random line.
 
-#include <string_view>
-
 #include "console/random.hpp"
+#include "scenes/texts.hpp"
 
 namespace ruk {
 
@@ -13,7 +12,7 @@ inline constexpr int kFarewellLines = 10;
 int farewellRollFor(float r);
 // Reseeds from `clock` (the timer's value), draws once and returns the roll.
 int drawFarewellRoll(Random& random, float clock);
-// The farewell line of `roll` 1–10, code page 437.
-std::string_view farewellLine(int roll);
+// The farewell line of `roll` 1–10.
+const Text& farewellLine(int roll);
 
 }  // namespace ruk

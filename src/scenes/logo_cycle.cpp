@@ -1,34 +1,37 @@
 #include "scenes/logo_cycle.hpp"
 
 #include "scenes/menu_text.hpp"
+#include "scenes/texts.hpp"
+#include "screen/color.hpp"
 
 namespace ruk {
 
 namespace {
 
-using Slots = std::array<int, 6>;
+using Slots = LogoColors;
 using ColorTable = std::array<Slots, 12>;  // frames 1–12
 
-// A band of 8, 7, 15, 7, 8 running down the three logo rows and the three signature lines.
+// A band of grey, white, bright white, white and grey running down the three logo rows and the
+// three signature lines.
 constexpr ColorTable kStandardTable = {{
-    {0, 0, 0, 0, 0, 0},
-    {8, 0, 0, 0, 0, 0},
-    {7, 8, 0, 0, 0, 0},
-    {15, 7, 8, 0, 0, 0},
-    {7, 15, 7, 8, 0, 0},
-    {8, 7, 15, 7, 8, 0},
-    {0, 8, 7, 15, 7, 8},
-    {0, 0, 8, 7, 15, 7},
-    {0, 0, 0, 8, 7, 15},
-    {0, 0, 0, 0, 8, 7},
-    {0, 0, 0, 0, 0, 8},
-    {0, 0, 0, 0, 0, 0},
+    {Black, Black, Black, Black, Black, Black},
+    {Grey, Black, Black, Black, Black, Black},
+    {White, Grey, Black, Black, Black, Black},
+    {BrightWhite, White, Grey, Black, Black, Black},
+    {White, BrightWhite, White, Grey, Black, Black},
+    {Grey, White, BrightWhite, White, Grey, Black},
+    {Black, Grey, White, BrightWhite, White, Grey},
+    {Black, Black, Grey, White, BrightWhite, White},
+    {Black, Black, Black, Grey, White, BrightWhite},
+    {Black, Black, Black, Black, Grey, White},
+    {Black, Black, Black, Black, Black, Grey},
+    {Black, Black, Black, Black, Black, Black},
 }};
 
 // The title screen's own table: in frame 8 the year line is already grey.
 constexpr ColorTable kTitleTable = [] {
   ColorTable table = kStandardTable;
-  table[8 - 1][5] = 8;
+  table[8 - 1][5] = Grey;
   return table;
 }();
 
@@ -38,7 +41,6 @@ constexpr int kFullTopFrame = 13;
 constexpr int kListTopFrame = 9;
 constexpr int kListLastColoredFrame = 8;
 constexpr int kLogoSlots = 3;
-constexpr std::string_view kFrameRest = "p20";  // 0.103 s: paces every animated loop
 
 struct FullLayout {
   int logoRow;
@@ -70,7 +72,7 @@ void drawLogo(Console& console, const Slots& slots, int firstRow) {
   for (int i = 0; i < kLogoSlots; ++i) {
     console.setColor(slots[i]);
     console.locate(firstRow + i, kLogoColumn);
-    console.putLine(kLogoRows[i]);
+    console.putLine(texts::kLogoRows[i]);
   }
 }
 
@@ -78,7 +80,7 @@ void drawSignature(Console& console, const Slots& slots, int firstRow) {
   for (int j = 0; j < 3; ++j) {
     console.setColor(slots[kLogoSlots + j]);
     console.locate(firstRow + j, kSignatureColumn);
-    console.putLine(kSignatureRows[j]);
+    console.putLine(texts::kSignatureRows[j]);
   }
 }
 
@@ -93,10 +95,10 @@ void fullPass(Game& game, const FullLayout& layout) {
     if (logo.animFrame >= 1 && logo.animFrame <= 12) logo.colorSlots = layout.table[logo.animFrame - 1];
     drawLogo(game.console, logo.colorSlots, layout.logoRow);
     drawSignature(game.console, logo.colorSlots, layout.signatureRow);
-    if (layout.menuText) drawMenuText(game.console, game.menuChoice);
+    if (layout.menuText) drawMenuText(game);
   }
   step(logo);
-  game.console.pause(kFrameRest);
+  game.console.pause(Rest::p20);
 }
 
 // Only the list's drawing passes rest, so its turns are followed straight by the next poll.
@@ -115,12 +117,16 @@ void listPass(Game& game) {
       for (int s = 0; s < kLogoSlots; ++s) logo.colorSlots[s] = row[s];
     }
     drawLogo(game.console, logo.colorSlots, kListLogoRow);
-    game.console.pause(kFrameRest);
+    game.console.pause(Rest::p20);
   }
   step(logo);
 }
 
 }  // namespace
+
+const LogoColors& logoColors(LogoInstance instance, int frame) {
+  return (instance == LogoInstance::Title ? kTitleTable : kStandardTable)[frame - 1];
+}
 
 void logoPass(Game& game, LogoInstance instance) {
   if (instance == LogoInstance::List) {

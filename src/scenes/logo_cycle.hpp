@@ -2,7 +2,6 @@
 // The shimmering logo shared by every animated screen.
 
 #include <array>
-#include <string_view>
 
 #include "game/game.hpp"
 
@@ -10,17 +9,11 @@ namespace ruk {
 
 enum class LogoInstance { Title, Menu, Turn, Victory, List };
 
-// RUK in block letters, code page 437 (█ 0xDB, ▄ 0xDC, ▀ 0xDF): 12, 12 and 11 cells.
-inline constexpr std::array<std::string_view, 3> kLogoRows = {
-    "\xDB\xDF\xDB \xDB \xDB \xDB \xDC\xDF",      // █▀█ █ █ █ ▄▀
-    "\xDB\xDF\xDC \xDB \xDB \xDB\xDF\xDC ",      // █▀▄ █ █ █▀▄
-    "\xDB \xDB \xDB\xDC\xDB \xDB \xDB",          // █ █ █▄█ █ █
-};
-inline constexpr std::array<std::string_view, 3> kSignatureRows = {
-    "VETTOLA STUDIOS",
-    "  PRODUCTIONS",
-    "     1998",
-};
+// The colours of a frame: slots 0–2 colour the logo rows, 3–5 the signature lines.
+using LogoColors = std::array<int, 6>;
+// The colours of `frame` 1–12 in `instance`'s table (the list's logo uses slots 0–2 of 1–8).
+const LogoColors& logoColors(LogoInstance instance, int frame);
+
 inline constexpr int kLogoColumn = 30;
 inline constexpr int kSignatureColumn = 28;
 

@@ -8,6 +8,8 @@
 #include "scenes/farewell.hpp"
 #include "scenes/logo_cycle.hpp"
 #include "scenes/menu_text.hpp"
+#include "scenes/texts.hpp"
+#include "screen/color.hpp"
 
 namespace ruk {
 
@@ -22,25 +24,6 @@ constexpr std::string_view kEnter = "\r"sv;
 constexpr int kHeadlineRow = 3;
 constexpr int kHeadlineColumn = 20;
 constexpr int kFirstTextRow = 5;
-
-constexpr std::array<std::string_view, 6> kIdeaLines = {
-    "Peli on kaksinpeli. Peliss\x84 on palikoita seuraavassa j\x84rjestyksess\x84:",
-    "      \xFE      Vuorossa oleva pelaaja valitsee ensin rivin. Sitten h\x84n",
-    "     \xFE \xFE     ottaa niin monta palikkaa silt\x84 rivilt\x84, kun",
-    "    \xFE \xFE \xFE    haluaa. Mutta vain silt\x84 rivilt\x84. Se, kenelle",
-    "   \xFE \xFE \xFE \xFE   j\x84\x84 viimeinen palikka, h\x84vi\x84\x84 pelin.",
-    "  \xFE \xFE \xFE \xFE \xFE  Simppeli\x84, eik\x94s vain? Sitten vain pelaamaan..!",
-};
-
-constexpr std::array<std::string_view, 7> kComingGamesLines = {
-    "SKY RAID - (valmistui 9.4.'98) Taistelu alieneita vastaan.",
-    "SUN'n'MOON: The Final Clash - Textiseikkailu hyv\x84n&pahan taistosta.",
-    "KOBRA 2 - Hieno jatko-osa KOBRAlle, t\x84ss\x84 on 10 tasoa, ja hienot valikot!",
-    "BARON 3 - (en ole varma, tuleeko) BARON:in kolmososa, joka on toteutettu",
-    "tekstiseikkailuna (siit\x84 pidettiin enemm\x84n). T\x84m\x84 tulee FreeWarena.",
-    "Sit\x84 ei ole mahdollista laittaa DOORiksi purkkiin. Tai sitten on,",
-    "mutta uskoisin, ett\x84 ei. T\x84m\x84n ilmestyminen EI ole varmaa!",
-};
 
 void startAnimation(LogoCycle& logo) {
   logo.animDirection = 1;
@@ -85,13 +68,13 @@ Scene ideaScreen(Game& game) {
   Console& console = game.console;
   dissolve(console);
   console.clearScreen();
-  console.setColor(12);
+  console.setColor(Color::LightRed);
   console.locate(kHeadlineRow, kHeadlineColumn);
-  console.putLine("PELIN IDEA:");
-  for (std::size_t i = 0; i < kIdeaLines.size(); ++i) {
-    console.setColor(10);
+  console.putLine(texts::kIdeaHeadline.in(game.language));
+  for (std::size_t i = 0; i < texts::kIdeaLines.size(); ++i) {
+    console.setColor(Color::LightGreen);
     console.locate(kFirstTextRow + static_cast<int>(i), 1);
-    console.putLine(kIdeaLines[i]);
+    console.putLine(texts::kIdeaLines[i].in(game.language));
   }
   console.waitKey();
   dissolve(console);
@@ -103,15 +86,15 @@ Scene comingGamesScreen(Game& game) {
   dissolve(console);
   console.clearScreen();
   console.locate(kHeadlineRow, kHeadlineColumn);
-  console.setColor(12);
-  console.putLine("Vettola Studiosin tulevia pelej\x84:");
-  for (std::size_t i = 0; i < kComingGamesLines.size(); ++i) {
+  console.setColor(Color::LightRed);
+  console.putLine(texts::kComingGamesHeadline.in(game.language));
+  for (std::size_t i = 0; i < texts::kComingGamesLines.size(); ++i) {
     console.locate(kFirstTextRow + static_cast<int>(i), 1);
-    console.putLine(kComingGamesLines[i]);
+    console.putLine(texts::kComingGamesLines[i].in(game.language));
   }
-  console.setColor(14);
+  console.setColor(Color::Yellow);
   console.locate(14, 10);
-  console.putLine("Paina nappia A (ei mit\x84 tahansa!!)");
+  console.putLine(texts::kPressA.in(game.language));
   for (std::string key = console.waitKey(); key != "a" && key != "A";) key = console.waitKey();
   dissolve(console);
   return {SceneId::Menu};
@@ -119,24 +102,25 @@ Scene comingGamesScreen(Game& game) {
 
 Scene farewellScreen(Game& game) {
   Console& console = game.console;
+  const Language language = game.language;
   dissolve(console);
   console.clearScreen();
   const int roll = drawFarewellRoll(console.random(), console.timerSeconds());
-  console.setColor(14);
+  console.setColor(Color::Yellow);
   console.locate(2, 1);
-  console.putLine("");
-  console.setColor(13);
+  console.putLine(texts::kCredit.in(language));
+  console.setColor(Color::LightMagenta);
   console.locate(4, 5);
-  console.putLine("LUE TEKSTITIEDOSTO! SIIT\x8E SAAT HY\x99" "DYLLIST\x8E LIS\x8EINFOA!");
-  console.setColor(12);
+  console.putLine(texts::kReadTheTextFile.in(language));
+  console.setColor(Color::LightRed);
   console.locate(6, 5);
-  console.putLine(farewellLine(roll));
-  // Colour 11 blinking. This line end on row 24 scrolls everything up a row, to rows 1, 3, 5, 23.
-  console.setColor(27);
+  console.putLine(farewellLine(roll).in(language));
+  // This line end on row 24 scrolls everything up a row, to rows 1, 3, 5, 23.
+  console.setColor(blinking(Color::LightCyan));
   console.locate(24, 5);
-  console.putLine("             PELAA MY\x99S MUITA VeK:N PELEJ\x8E!!!");
+  console.putLine(texts::kPlayOtherGames.in(language));
   // The cursor is left on the farewell line, in plain white, for whatever runs next.
-  console.setColor(7);
+  console.setColor(Color::White);
   console.locate(5);
   return {SceneId::Exit};
 }

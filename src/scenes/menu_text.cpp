@@ -2,59 +2,57 @@
 
 #include <array>
 
+#include "scenes/texts.hpp"
+#include "screen/color.hpp"
+
 namespace ruk {
 
 namespace {
 
-struct MenuEntry {
-  std::string_view text;
-  int row;
-  SceneId scene;
-};
+static_assert(texts::kMenuEntries.size() == kMenuEntries);
 
-// The leading spaces centre the shorter texts under one another.
-constexpr std::array<MenuEntry, kMenuEntries> kEntries = {{
-    {"   ALOITA PELI", 12, SceneId::StartMatch},
-    {"      IDEA", 13, SceneId::Idea},
-    {"MUITA VeK:N PELEJ\x8E", 14, SceneId::ComingGames},
-    {"10 VIIME VOITTAJAA", 15, SceneId::WinnersList},
-    {"     LOPETA", 16, SceneId::Farewell},
-}};
+// Where entry 1–5 stands and where Enter on it leads.
+constexpr int kFirstEntryRow = 12;
+constexpr std::array<SceneId, kMenuEntries> kEntryScenes = {
+    SceneId::StartMatch, SceneId::Idea, SceneId::ComingGames, SceneId::WinnersList, SceneId::Farewell,
+};
 
 constexpr int kHeadingColumn = 25;
 constexpr int kEntryColumn = 27;
-constexpr int kTitleColor = 14;
-constexpr int kHeadingColor = 12;
-constexpr int kEntryColor = 4;
-constexpr int kHighlightColor = 12;
+constexpr Color kTitleColor = Color::Yellow;
+constexpr Color kHeadingColor = Color::LightRed;
+constexpr Color kEntryColor = Color::Red;
+constexpr Color kHighlightColor = Color::LightRed;
 
 bool validChoice(int menuChoice) { return menuChoice >= 1 && menuChoice <= kMenuEntries; }
 
 }  // namespace
 
-void drawMenuText(Console& console, int menuChoice) {
+void drawMenuText(Game& game) {
+  Console& console = game.console;
+  const Language language = game.language;
+  const int menuChoice = game.menuChoice;
   console.setColor(kTitleColor);
   console.locate(9, kHeadingColumn);
-  console.putLine("        R U K");
+  console.putLine(texts::kMenuTitle.in(language));
   console.setColor(kHeadingColor);
   console.locate(10, kHeadingColumn);
-  console.putLine("       M E N U");
+  console.putLine(texts::kMenuHeading.in(language));
   console.setColor(kEntryColor);
-  for (const MenuEntry& entry : kEntries) {
-    console.locate(entry.row, kEntryColumn);
-    console.putLine(entry.text);
+  for (int entry = 1; entry <= kMenuEntries; ++entry) {
+    console.locate(kFirstEntryRow + entry - 1, kEntryColumn);
+    console.putLine(texts::kMenuEntries[entry - 1].in(language));
   }
   if (!validChoice(menuChoice)) return;
   // The highlight is the chosen entry written again over its plain copy.
-  const MenuEntry& chosen = kEntries[menuChoice - 1];
   console.setColor(kHighlightColor);
-  console.locate(chosen.row, kEntryColumn);
-  console.putLine(chosen.text);
+  console.locate(kFirstEntryRow + menuChoice - 1, kEntryColumn);
+  console.putLine(texts::kMenuEntries[menuChoice - 1].in(language));
 }
 
 Scene menuEntryScene(int menuChoice) {
   if (!validChoice(menuChoice)) return {SceneId::Menu};
-  return {kEntries[menuChoice - 1].scene};
+  return {kEntryScenes[menuChoice - 1]};
 }
 
 }  // namespace ruk

@@ -9,8 +9,8 @@ namespace ruk {
 
 inline constexpr int kMenuEntries = 5;
 
-// The heading and all five entries, the one at `menuChoice` highlighted.
-void drawMenuText(Console& console, int menuChoice);
+// The heading and all five entries, the one at game.menuChoice highlighted.
+void drawMenuText(Game& game);
 // Where Enter on entry `menuChoice` leads.
 Scene menuEntryScene(int menuChoice);
 

@@ -1,8 +1,11 @@
 #include "scenes/scenes.hpp"
 
+#include "game/computer_player.hpp"
+
 namespace ruk {
 
 Scene runScene(Scene scene, Game& game) {
+  computerAtTheKeyboard(game, scene);
   switch (scene.id) {
     case SceneId::Title: return titleScreen(game);
     case SceneId::Menu: return mainMenu(game);

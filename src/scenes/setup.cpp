@@ -2,85 +2,93 @@
 
 #include "console/dissolve.hpp"
 #include "game/board.hpp"
+#include "game/computer_player.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/texts.hpp"
+#include "screen/color.hpp"
 
 namespace ruk {
 
 namespace {
 
-constexpr std::string_view kHorizontal = "\xC4";  // ─
-constexpr std::size_t kArrowEnd = 30;              // the shaft length that ends the growth
+constexpr std::size_t kArrowEnd = 30;  // the shaft length that ends the growth
 constexpr int kNameRow = 5;
 constexpr int kNameColumn = 39;
 
-std::string askName(Console& console, std::string_view prompt) {
-  console.setColor(4);
+std::string askName(Game& game, const Text& prompt) {
+  Console& console = game.console;
+  console.setColor(Color::Red);
   console.locate(kNameRow, 10);
-  console.putLine(prompt);
-  console.setColor(12);
+  console.putLine(prompt.in(game.language));
+  console.setColor(Color::LightRed);
   console.locate(kNameRow, kNameColumn);
   return console.readLine();
 }
 
-void remark(Console& console, std::string_view text) {
-  console.setColor(11);
+void remark(Game& game, const Text& text) {
+  Console& console = game.console;
+  console.setColor(Color::LightCyan);
   console.locate(7, 10);
-  console.putLine(text);
+  console.putLine(text.in(game.language));
   console.waitKey();
 }
 
-void greet(Console& console) {
+void greet(Game& game) {
+  Console& console = game.console;
   dissolve(console);
   console.clearScreen();
-  console.setColor(15);
+  console.setColor(Color::BrightWhite);
   console.locate(11, 28);
-  console.putLine("Tervetuloa RUK-pelin pariin!");
+  console.putLine(texts::kWelcome.in(game.language));
   console.waitKey();
 }
 
 void askNames(Game& game) {
   Console& console = game.console;
+  const Language language = game.language;
   dissolve(console);
   console.clearScreen();
-  game.match.player1Name = askName(console, "Pelaaja 1, kirjoita nimesi: ");
-  remark(console, "Se on hyv\x84 nimi!");
+  game.match.player1Name = askName(game, texts::kAskName1);
+  remark(game, texts::kGoodName1);
   console.clearScreen();
-  console.setColor(15);
+  console.setColor(Color::BrightWhite);
   console.locate(4, 10);
-  console.put("Psst! 1:sen nimi oli ");
+  console.put(texts::kName1Was.in(language));
   console.put(asciiUpper(game.match.player1Name));
-  console.putLine("!");
-  game.match.player2Name = askName(console, "Pelaaja 2, kirjoita nimesi:");
-  remark(console, "Sekin on hyv\x84 nimi!");
-  console.setColor(10);
+  console.putLine(texts::kName1WasEnd.in(language));
+  computerTypesName(game, texts::kComputerName.in(language));
+  game.match.player2Name = askName(game, texts::kAskName2);
+  remark(game, texts::kGoodName2);
+  console.setColor(Color::LightGreen);
   console.locate(8, 1);
-  console.putLine("THANX 4 THE NAMEZ!");
+  console.putLine(texts::kThanks.in(language));
   console.waitKey();
 }
 
 // The card is drawn over whatever the dissolve left of the name screen; no clear between.
-void titleCard(Console& console) {
+void titleCard(Game& game) {
+  Console& console = game.console;
   dissolve(console);
-  console.setColor(9);
+  console.setColor(Color::LightBlue);
   console.locate(10, 10);
-  console.putLine("TO THE GAME OF THE GAME OF THE GAME!");
+  console.putLine(texts::kTitleCard.in(game.language));
   console.waitKey();
-  std::string shaft(kHorizontal);
+  std::string shaft(texts::kArrowShaft);
   do {
     console.locate(10, 48);
     console.put(shaft);
-    console.putLine(">");
-    shaft += kHorizontal;
-    console.pause("p30");
+    console.putLine(texts::kArrowHead);
+    shaft += texts::kArrowShaft;
+    console.pause(Rest::p30);
   } while (shaft.size() < kArrowEnd);
 }
 
 }  // namespace
 
 Scene startMatch(Game& game) {
-  greet(game.console);
+  greet(game);
   askNames(game);
-  titleCard(game.console);
+  titleCard(game);
   game.console.clearScreen();
   resetBoard(game.match);
   return {SceneId::ShowTurn};

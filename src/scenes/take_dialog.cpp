@@ -2,6 +2,8 @@
 
 #include "game/board.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/texts.hpp"
+#include "screen/color.hpp"
 
 namespace ruk {
 
@@ -9,20 +11,16 @@ namespace {
 
 constexpr int kQuestionRow = 16;
 constexpr int kQuestionColumn = 20;
-constexpr int kHighlightColor = 29;  // light magenta, blinking
 
 std::string highlightText(int standing) {
-  std::string text = "\xDB";
-  for (int i = 1; i < standing; ++i) text += "   \xDB";
+  std::string text(texts::kBlock);
+  for (int i = 1; i < standing; ++i) text += texts::kNextBlock;
   return text;
 }
 
-std::string question(int row, int standing) {
-  if (standing == 1) {
-    return row == 1 ? "Haluatko varmasti ottaa t\x84m\x84n pois? [Y/N]" : "Haluatko ottaa t\x84m\x84n pois? [Y/N]";
-  }
-  const std::string range = standing == 2 ? "1/2" : "1-" + std::to_string(standing);
-  return "Montako t\x84lt\x84 rivilt\x84 otetaan pois? [" + range + "]";
+const Text& question(int row, int standing) {
+  if (standing == 1) return row == 1 ? texts::kTakeLastOfTop : texts::kTakeLast;
+  return texts::kHowMany[standing - 2];
 }
 
 // How many blocks the answer takes: 1..standing, 0 for "n" to a confirmation, -1 for a key that
@@ -48,12 +46,12 @@ Scene takeFromRow(Game& game, int row) {
   const int standing = standingPattern(game.match, row);
   if (standing == 0) return {SceneId::ShowTurn};
   Console& console = game.console;
-  console.setColor(kHighlightColor);
+  console.setColor(blinking(Color::LightMagenta));
   console.locate(screenRowOf(row), screenColumnOf(row, 1));
   console.putLine(highlightText(standing));
-  console.setColor(12);
+  console.setColor(Color::LightRed);
   console.locate(kQuestionRow, kQuestionColumn);
-  console.putLine(question(row, standing));
+  console.putLine(question(row, standing).in(game.language));
   int count = -1;
   while (count < 0) count = answerCount(console.waitKey(), standing);
   if (count == 0) return {SceneId::ShowTurn};

@@ -3,70 +3,73 @@
 #include "game/board.hpp"
 #include "scenes/logo_cycle.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/texts.hpp"
+#include "screen/color.hpp"
 
 namespace ruk {
 
 namespace {
 
 constexpr int kBarWidth = 79;  // column 80 of the bar stays black
-constexpr int kNameColumn = 53;
-constexpr std::string_view kStatusText = "RUK - Vettola Studios productions 1998 - VUOROSSA : ";
+constexpr int kNameColumn = 53;  // right behind the status text
+static_assert(texts::kStatus.fi.size() + 1 == kNameColumn && texts::kStatus.en.size() + 1 == kNameColumn);
+constexpr int kMarkerColumn = 25;
 constexpr char kEsc = 27;
 
 // When the name does not fit behind the status text, the console's line rule moves both of
 // its outputs to column 1 of row 2, which is the intended look.
-void drawStatusBar(Console& console, const std::string& name) {
-  console.setColor(4, 4);
+void drawStatusBar(Console& console, Language language, const std::string& name) {
+  console.setColor(Color::Red, Color::Red);
   console.locate(1, 1);
   console.putLine(std::string(kBarWidth, ' '));
-  console.setColor(14, 4);
+  console.setColor(Color::Yellow, Color::Red);
   console.locate(1, 1);
-  console.put(kStatusText);
+  console.put(texts::kStatus.in(language));
   console.put(name);
   console.putLine("");
-  console.setColor(11);
+  console.setColor(Color::LightCyan);
   console.locate(1, 1);
-  console.putLine("RUK");
-  console.setColor(10);
+  console.putLine(texts::kStatusRuk.in(language));
+  console.setColor(Color::LightGreen);
   console.locate(1, kNameColumn);
   console.putLine(name);
 }
 
 void drawPyramid(Console& console, const MatchState& match) {
-  console.setColor(13, 0);
+  console.setColor(Color::LightMagenta, Color::Black);
   for (int r = 1; r <= kPyramidRows; ++r) {
     for (int i = 1; i <= r; ++i) {
       if (match.blocks[cellIndex(r, i)] != kStanding) continue;
       console.locate(screenRowOf(r), screenColumnOf(r, i));
-      console.putLine("\xDB");
+      console.putLine(texts::kBlock);
     }
   }
 }
 
 void drawRowMarkers(Console& console) {
-  console.setColor(9);
+  console.setColor(Color::LightBlue);
   for (int r = 1; r <= kPyramidRows; ++r) {
-    console.locate(screenRowOf(r), 25);
-    console.putLine(std::to_string(r) + " \xC4\xC4>");
+    console.locate(screenRowOf(r), kMarkerColumn);
+    console.putLine(texts::kRowMarkers[r - 1]);
   }
 }
 
-void drawPrompt(Console& console, const std::string& name) {
-  console.setColor(14);
+void drawPrompt(Console& console, Language language, const std::string& name) {
+  console.setColor(Color::Yellow);
   console.locate(15, 26);
-  console.put("Valitse rivi, ");
+  console.put(texts::kChooseRow.in(language));
   console.put(asciiUpper(name));
-  console.putLine("...");
+  console.putLine(texts::kChooseRowEnd.in(language));
 }
 
 void drawTurn(Game& game) {
   Console& console = game.console;
-  console.setColor(0, 0);
+  console.setColor(Color::Black, Color::Black);
   console.clearScreen();
-  drawStatusBar(console, game.match.currentName);
+  drawStatusBar(console, game.language, game.match.currentName);
   drawPyramid(console, game.match);
   drawRowMarkers(console);
-  drawPrompt(console, game.match.currentName);
+  drawPrompt(console, game.language, game.match.currentName);
 }
 
 // The pyramid row of a row key, or 0 for any other key.

@@ -139,7 +139,72 @@ Glyph eightBitGlyph(Charset charset, std::uint8_t b, const Alternate* alt) {
   return oneByte(static_cast<std::uint8_t>(ascii), Glyph::Set::Ordinary);
 }
 
+// The length of the UTF-8 character at the start of `s`; 0 where none begins there (a stray
+// byte, an overlong or cut-short sequence, a surrogate, a code point past U+10FFFF).
+std::size_t utf8Length(std::string_view s) {
+  const auto lead = static_cast<std::uint8_t>(s[0]);
+  if (lead < 0x80) return 1;
+  std::size_t len = 0;
+  std::uint8_t low = 0x80, high = 0xBF;  // the range of the byte after the lead
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < len) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<std::uint8_t>(s[k]);
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return len;
+}
+
+bool isControl(std::uint8_t b) { return b < 0x20 || b == 0x7F; }
+
 }  // namespace
+
+std::string printableText(Charset charset, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    std::size_t len = 1;
+    bool character = !isControl(b) && (b < 0x80 || (charset != Charset::Ascii && charset != Charset::Utf8 && b >= 0xA0));
+    if (charset == Charset::Utf8 && b >= 0x80) {
+      len = utf8Length(bytes.substr(i));
+      // U+0080–U+009F are the C1 controls.
+      character = len > 0 && !(b == 0xC2 && static_cast<std::uint8_t>(bytes[i + 1]) < 0xA0);
+      len = std::max<std::size_t>(len, 1);
+    }
+    if (character) {
+      shown += bytes.substr(i, len);
+    } else {
+      for (std::size_t k = i; k < i + len; ++k) {
+        const auto e = static_cast<std::uint8_t>(bytes[k]);
+        shown += "\\x";
+        shown += kHex[e >> 4];
+        shown += kHex[e & 0xF];
+      }
+    }
+    i += len;
+  }
+  return shown;
+}
+
+std::size_t textColumns(Charset charset, std::string_view text) {
+  if (charset != Charset::Utf8) return text.size();
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+  }));
+}
 
 Charset charsetOf(std::string_view locale, std::string_view codeset) {
   if (codeset.empty()) {

@@ -60,6 +60,13 @@ GlyphSet glyphSetFor(Charset charset, const Terminfo* entry);
 // screen: a character the set lacks becomes its nearest ASCII, or '?'.
 std::string plainText(Charset charset, std::string_view utf8);
 
+// Bytes from outside (a path, an argument) as they may reach a terminal in `charset`: every
+// character of the set as it is, each control character and each byte that is no character
+// of the set as \xNN, so that nothing in them acts on the terminal.
+std::string printableText(Charset charset, std::string_view bytes);
+// The columns `text` takes in `charset`, one a character.
+std::size_t textColumns(Charset charset, std::string_view text);
+
 // The code page 437 byte of the character that `byte` (0xA0–0xFF) is in an 8-bit `charset`;
 // nullopt where code page 437 has no such character, or the set no such byte.
 std::optional<std::uint8_t> cp437OfByte(Charset charset, std::uint8_t byte);

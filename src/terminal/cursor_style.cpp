@@ -109,6 +109,28 @@ void cursorFromEmulator(std::string_view term, TerminalProfile& profile) {
   }
 }
 
+void cursorFromAnswers(std::optional<int> style, const std::optional<std::string>& color, TerminalProfile& profile) {
+  if (style) {
+    profile.cursorShapeReset = kCsi;
+    profile.cursorShapeReset += static_cast<char>('0' + *style);  // 0–6, as cursorShapeStyle reads it
+    profile.cursorShapeReset += kShapeEnd;
+  } else {
+    profile.cursorUnderline.clear();
+  }
+  if (!asksCursorColor(profile)) return;
+  if (color) {
+    profile.cursorColorReset = kColorSet;
+    profile.cursorColorReset += *color;
+    profile.cursorColorReset += profile.cursorColorSuffix;
+  } else {
+    profile.cursorColorPrefix.clear();
+    profile.cursorColorSuffix.clear();
+    profile.cursorColorReset.clear();
+  }
+}
+
+bool asksCursorColor(const TerminalProfile& profile) { return profile.cursorColorPrefix == kColorSet; }
+
 CursorStyler::CursorStyler(const TerminalProfile& profile)
     : underline_(profile.cursorUnderline),
       shapeReset_(profile.cursorShapeReset),

@@ -7,6 +7,7 @@
 // OSC 12 with one colour, OSC 112, ended by BEL or ST), and an entry's reset is taken only where
 // it means the terminal's own default.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ struct TerminalProfile;
 // known by TERM take where the entry says less or means something else.
 void cursorFromEntry(const Terminfo& entry, TerminalProfile& profile);
 void cursorFromEmulator(std::string_view term, TerminalProfile& profile);
+
+// What the terminal answered of its cursor at start: the shape is changed only where it reported
+// its style, which then puts it back; OSC 12's colour only where it named its colour, which
+// then puts it back. Where it did not, the game leaves that part of the cursor as it finds it.
+void cursorFromAnswers(std::optional<int> style, const std::optional<std::string>& color, TerminalProfile& profile);
+// The game may change the cursor's colour with OSC 12, if the terminal names its colour.
+bool asksCursorColor(const TerminalProfile& profile);
 
 // DECSCUSR: "\x1b[" n " q", n a style 0–6 or nothing. The style, -1 for anything else.
 int cursorShapeStyle(std::string_view sequence);

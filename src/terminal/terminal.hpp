@@ -52,6 +52,12 @@ class Terminal {
   virtual bool takeCursorHidden() { return false; }
   // Ctrl+Z: hand the terminal back to the shell, stop, and take it again on `fg`.
   virtual void suspend() = 0;
+  // True where suspend() stops the game with its last screen standing (not where there is
+  // no shell to hand the terminal to).
+  virtual bool stops() const { return false; }
+  // True once after a stop was asked for from outside (SIGTSTP): the console stops as for
+  // Ctrl+Z. The read that noticed it returns at once.
+  virtual bool takeStopRequest() { return false; }
   // The bytes that put back what the game has changed in the terminal's look, for every way
   // out (a suspend, a signal, a crash); the console keeps them up to date. Where the program's
   // end is all there is, the console's own last write does it.

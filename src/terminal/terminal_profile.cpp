@@ -136,6 +136,13 @@ void keysFromEntry(const Terminfo& entry, TerminalProfile& profile) {
 
 }  // namespace
 
+TerminalProfile knownXtermProfile() {
+  TerminalProfile profile;
+  profile.colorMode = ColorMode::TrueColor;
+  profile.backColorErase = true;
+  return profile;
+}
+
 TerminalProfile profileFor(const Environment& env, const Terminfo* entry, Charset charset) {
   TerminalProfile profile;
   profile.glyphs = glyphSetFor(charset, entry);

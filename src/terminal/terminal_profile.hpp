@@ -41,6 +41,11 @@ struct TerminalProfile {
   std::vector<std::pair<std::string, std::string>> keys;
 };
 
+// A terminal of the xterm kind that its platform knows by itself and does not ask (Windows
+// Terminal, the page's xterm.js): 24-bit colour, erases in the current background. Its cursor
+// is left as it is, since nothing told the game how it looks.
+TerminalProfile knownXtermProfile();
+
 // From the environment, TERM's terminfo entry (null when there is none that reads) and the
 // locale's character set.
 TerminalProfile profileFor(const Environment& env, const Terminfo* entry, Charset charset = Charset::Utf8);

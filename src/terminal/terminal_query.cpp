@@ -1,6 +1,7 @@
 #include "terminal/terminal_query.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "terminal/cursor_style.hpp"
@@ -16,7 +17,14 @@ constexpr std::string_view kVersionQuery = "\x1b[>q";      // XTVERSION
 constexpr std::string_view kSecondaryQuery = "\x1b[>c";    // secondary device attributes
 constexpr std::string_view kDirectColorQuery = "\x1bP+q524742;5463\x1b\\";  // XTGETTCAP RGB, Tc (hex)
 constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";         // DECRQSS DECSCUSR
+constexpr std::string_view kCursorColorQuery = "\x1b]12;?\x07";           // OSC 12: the cursor's colour
 constexpr std::string_view kPrimaryQuery = "\x1b[c";       // primary device attributes: the closing one
+constexpr char kBel = '\x07';
+// The 8-bit controls that begin an answer (DCS, CSI, OSC) and end a string (ST); in UTF-8 the
+// same code points follow 0xC2.
+constexpr unsigned char kC1Dcs = 0x90, kC1Csi = 0x9B, kC1St = 0x9C, kC1Osc = 0x9D;
+constexpr unsigned char kUtf8C1Lead = 0xC2;
+constexpr std::string_view kCursorColorAnswer = "12;";
 constexpr std::size_t kMaxVersionBytes = 64;
 constexpr int kXtermDirectColorPatch = 331;  // xterm's first patch with direct colour
 constexpr int kVteTrueColorVersion = 3600;   // VTE 0.36
@@ -60,12 +68,31 @@ std::optional<std::string> fromHex(std::string_view hex) {
   return out;
 }
 
+// "rgb:" and three fields of one to four hex digits, as terminals name a colour: nothing else
+// that could act when it is sent back.
+bool colorSpec(std::string_view text) {
+  constexpr std::string_view kRgb = "rgb:";
+  if (!startsWith(text, kRgb)) return false;
+  text.remove_prefix(kRgb.size());
+  for (int field = 0; field < 3; ++field) {
+    std::size_t digits = 0;
+    while (digits < text.size() && std::isxdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    if (digits < 1 || digits > 4) return false;
+    text.remove_prefix(digits);
+    if (field < 2) {
+      if (text.empty() || text[0] != '/') return false;
+      text.remove_prefix(1);
+    }
+  }
+  return text.empty();
+}
+
 bool plainText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 // The colour mode the answers vouch for: 24-bit where the terminal draws it exactly, 256 where
-// it draws 24-bit colour through a palette of 256 (mlterm).
+// only older versions of it do.
 ColorMode modeFromAnswers(const TerminalAnswers& a, std::string_view term) {
   if (!a.directColor.empty()) return ColorMode::TrueColor;
   if (a.version) {
@@ -81,7 +108,7 @@ ColorMode modeFromAnswers(const TerminalAnswers& a, std::string_view term) {
   if (a.secondary && !a.secondary->empty()) {
     const std::vector<int>& da = *a.secondary;
     if (da[0] == kRxvtUnicodeId) return ColorMode::TrueColor;
-    if (da[0] == kMlTermId) return ColorMode::Palette256;
+    if (da[0] == kMlTermId) return ColorMode::TrueColor;
     if (da[0] == kVteId && da.size() >= 2) return da[1] >= kVteTrueColorVersion ? ColorMode::TrueColor : ColorMode::Palette256;
     // alacritty answers as a VT100 of its version, as others may: only with TERM naming it.
     if (startsWith(term, "alacritty") && da.size() == 3 && da[0] == 0 && da[2] == 1) return ColorMode::TrueColor;
@@ -95,74 +122,144 @@ ColorMode modeFromAnswers(const TerminalAnswers& a, std::string_view term) {
 
 }  // namespace
 
-std::string terminalQuestion(bool askColor, bool askCursor) {
+std::string terminalQuestion(bool askColor, bool askCursor, bool askCursorColor) {
   std::string q(kVersionQuery);
   q += kSecondaryQuery;
   if (askColor) q += kDirectColorQuery;
   if (askCursor) q += kCursorStyleQuery;
+  if (askCursorColor) q += kCursorColorQuery;
   q += kPrimaryQuery;
   return q;
 }
 
 void AnswerReader::feed(std::string_view bytes) {
-  pending_ += bytes;
-  std::string_view rest = pending_;
-  while (!rest.empty()) {
-    const std::size_t esc = rest.find(kEsc);
-    keys_ += rest.substr(0, esc);
-    if (esc == std::string_view::npos) {
-      rest = {};
-      break;
-    }
-    rest.remove_prefix(esc);
-    const std::size_t n = sequence(rest);
-    if (n == 0) break;  // not whole yet
-    rest.remove_prefix(n);
+  for (const char c : bytes) byte(c);
+}
+
+void AnswerReader::begin(State kind) {
+  state_ = kind;
+  body_.clear();
+  dropped_ = raw8Bit_ = utf8Lead_ = stringEscape_ = false;
+  previous_ = 0;
+}
+
+void AnswerReader::byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  const auto c1Kind = [](unsigned char x) { return x == kC1Csi ? State::Csi : x == kC1Dcs ? State::Dcs : State::Osc; };
+  const bool c1Introducer = b == kC1Csi || b == kC1Dcs || b == kC1Osc;
+  switch (state_) {
+    case State::Ground:
+      if (c == kEsc) {
+        state_ = State::Escape;
+      } else if (c1Introducer) {
+        begin(c1Kind(b));
+        raw8Bit_ = true;
+      } else if (b == kUtf8C1Lead) {
+        state_ = State::C1Lead;
+      } else {
+        key(std::string_view(&c, 1));
+      }
+      return;
+    case State::C1Lead:
+      if (c1Introducer) {
+        begin(c1Kind(b));
+        utf8Lead_ = true;
+        return;
+      }
+      state_ = State::Ground;
+      key("\xc2");
+      return byte(c);
+    case State::Escape:
+      if (c == '[' || c == 'P' || c == ']') {
+        begin(c == '[' ? State::Csi : c == 'P' ? State::Dcs : State::Osc);
+        return;
+      }
+      state_ = State::Ground;
+      key("\x1b");
+      return byte(c);
+    case State::Csi:
+      if (b >= 0x40 && b <= 0x7E) return endCsi(c);
+      if (c == kEsc) {
+        state_ = State::Escape;  // a sequence cut short by another: dropped
+        return;
+      }
+      // A control inside a sequence never acts, and makes it no answer.
+      if (b < 0x20 || b == 0x7F || b >= 0x80 || body_.size() >= kMaxAnswerBytes) dropped_ = true;
+      if (!dropped_) body_ += c;
+      return;
+    case State::Dcs:
+    case State::Osc:
+      if (stringEscape_) {
+        stringEscape_ = false;
+        if (c == '\\') return endString();
+        state_ = State::Escape;  // a string cut short by another sequence: dropped
+        return byte(c);
+      }
+      if (c == kEsc) {
+        stringEscape_ = true;
+        return;
+      }
+      if ((c == kBel && state_ == State::Osc) || (b == kC1St && raw8Bit_)) return endString();
+      if (b == kC1St && utf8Lead_ && previous_ == kUtf8C1Lead) {
+        if (!dropped_ && !body_.empty()) body_.pop_back();
+        return endString();
+      }
+      previous_ = b;
+      if (b < 0x20 || b == 0x7F || body_.size() >= kMaxAnswerBytes) dropped_ = true;
+      if (!dropped_) body_ += c;
+      return;
   }
-  pending_ = std::string(rest);
+}
+
+void AnswerReader::endCsi(char final) {
+  state_ = State::Ground;
+  const std::string_view params = body_;
+  if (dropped_) return;
+  if (final != 'c' || params.empty() || (params[0] != '?' && params[0] != '>')) {
+    // No answer: a key's sequence, which the key decoder reads or drops whole.
+    key("\x1b[" + body_ + final);
+    return;
+  }
+  answering_ = true;
+  if (params[0] == '?') {
+    answers_.primary = std::string(params.substr(1));
+  } else if (std::optional<std::vector<int>> da = numbers(params.substr(1))) {
+    answers_.secondary = std::move(da);
+  }
+}
+
+void AnswerReader::endString() {
+  const State kind = state_;
+  state_ = State::Ground;
+  if (dropped_) return;
+  answering_ = true;
+  if (kind == State::Dcs) {
+    controlString(body_);
+  } else if (startsWith(body_, kCursorColorAnswer) && colorSpec(std::string_view(body_).substr(kCursorColorAnswer.size()))) {
+    answers_.cursorColor = body_.substr(kCursorColorAnswer.size());
+  }
 }
 
 void AnswerReader::finish() {
-  keys_ += pending_;
-  pending_.clear();
+  // The key decoder finishes a sequence begun, or drops the rest of a string whole.
+  switch (state_) {
+    case State::Ground: break;
+    case State::C1Lead: key("\xc2"); break;
+    case State::Escape: key("\x1b"); break;
+    case State::Csi:
+      if (!dropped_) key("\x1b[" + body_);
+      break;
+    case State::Dcs:
+    case State::Osc: key(std::string(state_ == State::Dcs ? "\x1bP" : "\x1b]") + (stringEscape_ ? "\x1b" : "")); break;
+  }
+  begin(State::Ground);
+}
+
+void AnswerReader::key(std::string_view bytes) {
+  keys_.append(bytes.substr(0, kMaxKeyBytes - std::min(keys_.size(), kMaxKeyBytes)));
 }
 
 std::string AnswerReader::takeKeys() { return std::exchange(keys_, {}); }
-
-std::size_t AnswerReader::sequence(std::string_view rest) {
-  // `rest` starts with Esc. Anything that is not an answer goes to the keys as it is, and so
-  // does a sequence that has not ended within kMaxAnswerBytes, wherever the reads cut it.
-  if (rest.size() < 2) return 0;
-  const std::string_view head = rest.substr(0, kMaxAnswerBytes);
-  const bool cutShort = rest.size() < kMaxAnswerBytes;
-  const auto asKeys = [&](std::size_t n) {
-    keys_ += rest.substr(0, n);
-    return n;
-  };
-  if (rest[1] == '[') {
-    std::size_t i = 2;
-    while (i < head.size() && head[i] >= 0x20 && head[i] <= 0x3F) ++i;
-    if (i == head.size()) return cutShort ? 0 : asKeys(i);
-    if (head[i] < 0x40 || head[i] > 0x7E) return asKeys(i);  // broken: the decoder drops it
-    const std::string_view params = head.substr(2, i - 2);
-    if (head[i] != 'c' || params.empty() || (params[0] != '?' && params[0] != '>')) return asKeys(i + 1);
-    answering_ = true;
-    if (params[0] == '?') {
-      answers_.primary = std::string(params.substr(1));
-    } else if (std::optional<std::vector<int>> da = numbers(params.substr(1))) {
-      answers_.secondary = std::move(da);
-    }
-    return i + 1;
-  }
-  if (rest[1] == 'P') {
-    const std::size_t st = head.find("\x1b\\", 2);
-    if (st == std::string_view::npos) return cutShort ? 0 : asKeys(head.size());
-    answering_ = true;
-    controlString(head.substr(2, st - 2));
-    return st + 2;
-  }
-  return asKeys(1);
-}
 
 void AnswerReader::controlString(std::string_view body) {
   if (startsWith(body, ">|")) {
@@ -188,22 +285,25 @@ void AnswerReader::controlString(std::string_view body) {
 void applyAnswers(const TerminalAnswers& answers, const Environment& env, TerminalProfile& profile) {
   const std::string* term = lookup(env, "TERM");
   profile.colorMode = std::max(profile.colorMode, modeFromAnswers(answers, term ? *term : ""));
-  // Put back exactly the style the terminal had, where the game may change it.
-  if (answers.cursorStyle && !profile.cursorUnderline.empty()) {
-    profile.cursorShapeReset = "\x1b[" + std::to_string(*answers.cursorStyle) + " q";
-  }
+  cursorFromAnswers(answers.cursorStyle, answers.cursorColor, profile);
 }
 
 std::string askTerminal(Terminal& terminal, Clock& clock, const Environment& env, TerminalProfile& profile) {
   const std::string* term = lookup(env, "TERM");
-  if (term && (*term == "linux" || startsWith(*term, "linux-"))) return {};
-  terminal.write(terminalQuestion(profile.colorMode != ColorMode::TrueColor, !profile.cursorUnderline.empty()));
+  if (term && (*term == "linux" || startsWith(*term, "linux-"))) {
+    applyAnswers({}, env, profile);
+    return {};
+  }
+  terminal.write(terminalQuestion(profile.colorMode != ColorMode::TrueColor, !profile.cursorUnderline.empty(),
+                                  asksCursorColor(profile)));
   AnswerReader reader;
   const Duration start = clock.now();
   for (Duration now = start; !reader.answered(); now = clock.now()) {
     const Duration deadline = start + (reader.answering() ? kAnsweringBound : kSilentBound);
     if (now >= deadline) break;
     reader.feed(terminal.read(deadline - now));
+    // Nothing is drawn yet: the stop needs no screen of its own.
+    if (terminal.takeStopRequest()) terminal.suspend();
   }
   reader.finish();
   applyAnswers(reader.answers(), env, profile);

@@ -60,19 +60,4 @@ int ansiColor(int vga) { return kVgaToAnsi[vga & 7]; }
 
 int nearestPaletteIndex(int vga) { return kNearest[vga & 15]; }
 
-std::string colorParams(ColorMode mode, int vga, bool background) {
-  switch (mode) {
-    case ColorMode::Ansi16:
-      return std::to_string((background ? (vga < 8 ? 40 : 100) : (vga < 8 ? 30 : 90)) + ansiColor(vga));
-    case ColorMode::Palette256:
-      return (background ? "48;5;" : "38;5;") + std::to_string(nearestPaletteIndex(vga));
-    case ColorMode::TrueColor: {
-      const std::uint32_t rgb = vgaRgb(vga);
-      return (background ? "48;2;" : "38;2;") + std::to_string(rgb >> 16) + ';' + std::to_string((rgb >> 8) & 0xFF) +
-             ';' + std::to_string(rgb & 0xFF);
-    }
-  }
-  return {};
-}
-
 }  // namespace ruk

@@ -1,10 +1,8 @@
 #pragma once
-// The VGA text palette and how each colour mode names its colours.
+// The VGA text palette and its colours in the terminals' palettes.
 
 #include <cstdint>
 #include <string>
-
-#include "terminal/terminal_profile.hpp"
 
 namespace ruk {
 
@@ -17,8 +15,5 @@ std::string vgaHex(int vga);
 int ansiColor(int vga);
 // The entry of the 256-colour palette's fixed part (16–255) nearest to VGA colour `vga`.
 int nearestPaletteIndex(int vga);
-// The SGR parameters that select VGA colour `vga` (foreground 0–15, background 0–7) in `mode`,
-// such as "34" or "38;5;130".
-std::string colorParams(ColorMode mode, int vga, bool background);
 
 }  // namespace ruk

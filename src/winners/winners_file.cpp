@@ -15,7 +15,7 @@ constexpr char kTab = '\t';
 constexpr std::string_view kLineEnd = "\r\n";
 // A name is typed in at most 255 characters; an item far longer is a damaged or planted file, and
 // keeping it whole would let one file take all memory. Its bytes beyond this are dropped, as NUL
-// bytes are, so every item after it is read as ever.
+// bytes are, so every item after it is read by the same rules.
 constexpr size_t kMaxItemBytes = 64 * 1024;
 
 // ---- Reading items ----

@@ -1,10 +1,8 @@
 #pragma once
-// Which winners file the terminal game uses.
-//
-// Run from its build tree, the game keeps "ruk.vek" in the folder it is started from. Installed
-// (the supplied winners file stands beside the program), it still uses the start folder's
-// "ruk.vek" when there is one; anywhere else it uses the player's data folder, which gets a copy
-// of the supplied file on first start, so `ruk` works from any folder and the winners persist.
+// Which winners file the game uses, decided once for every platform from the facts each one
+// finds: a start folder's own "ruk.vek" wins; else the player's data folder, made on first
+// start from the supplied winners file (beside an installed game, or in the source tree of a
+// game run from its build folder); else the bare name, whose load reports "File not found".
 // The supplied file is installed under a name of its own, so it is never the player's file,
 // whatever the prefix (under ~/.local both stand in one folder).
 
@@ -21,11 +19,27 @@ struct DataFolderError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Where this game keeps its winners, as `winnersPath` takes it.
-struct WinnersPlace {
-  std::string path = kWinnersFileName;     // what the game opens
-  std::optional<std::string> dataFolder;   // set when the game is installed
-  std::optional<std::string> supplied;     // the copy's source, when installed
+// What a platform finds, looking only.
+struct WinnersFacts {
+  bool startFolderHasFile = false;       // "ruk.vek" stands in the folder the game starts in
+  std::optional<std::string> supplied;   // the supplied winners file, where one stands
+  std::optional<std::string> dataFolder; // the player's data folder, where one is named
+  bool dataFolderHasFile = false;        // it holds a "ruk.vek" already
+  char separator = '/';                  // how the platform joins a folder and a name
 };
+
+// Where this game keeps its winners.
+struct WinnersPlace {
+  std::string path = kWinnersFileName;   // what the game opens
+  std::optional<std::string> dataFile;   // the data folder's file, where the game may use one
+  std::optional<std::string> dataFolder;
+  std::optional<std::string> supplied;   // what the data folder's file is made from
+  // The game opens the data folder's file: the folder is made ready first.
+  bool inDataFolder() const { return dataFile && path == *dataFile; }
+};
+
+// The data folder serves where it holds a winners file or can be given one; a game that has
+// neither it nor a start folder's file keeps the bare name.
+WinnersPlace chooseWinnersPlace(const WinnersFacts& facts);
 
 }  // namespace ruk

@@ -1,11 +1,12 @@
 // The browser the tests run in, headless, driven by puppeteer-core: Debian's Chromium (over the
 // DevTools protocol) or, with RUK_BROWSER=firefox, Debian's Firefox ESR (over WebDriver BiDi);
-// and the built page served beside it.
+// and the built page served beside it. A test that fails leaves a screenshot and the console
+// output of each of its tabs in build-logs/browser/, and its failure names them.
 
 import { createRequire } from 'node:module';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
@@ -92,17 +93,50 @@ export function newTab(browser) {
   return browserKind === 'firefox' ? browser.newPage({ type: 'window' }) : browser.newPage();
 }
 
+const tracesDir = join(root, 'build-logs', 'browser');
+let runs = 0;
+
 // Runs `run(browser, profile)` in a browser of its own on a new profile, and closes and removes
-// both afterwards (a browser that `run` closed itself included).
+// both afterwards (a browser that `run` closed itself included). On a failure each tab's
+// screenshot and console output go to build-logs/browser/, named after the test file.
 export async function withBrowser(run) {
+  const caller = new Error().stack.split('\n').map((l) => l.match(/\/([\w.-]+\.test\.mjs):/)?.[1]).find(Boolean) ?? 'browser';
+  const name = `${browserKind}.${basename(caller, '.mjs')}.${++runs}`;
   const profile = newProfile();
   const browser = await launch(profile);
+  const tabs = new Map();  // page: its console lines
+  const watch = async (target) => {
+    const page = await target.page().catch(() => null);
+    if (!page || tabs.has(page)) return;
+    const lines = [];
+    tabs.set(page, lines);
+    page.on('console', (m) => lines.push(`${m.type()}: ${m.text()}`));
+    page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
+  };
+  browser.on('targetcreated', watch);
   try {
     return await run(browser, profile);
+  } catch (e) {
+    const left = await leaveTraces(name, tabs);
+    if (left.length && e instanceof Error) e.message += `\n    screenshots and console output: ${left.join(' ')}`;
+    throw e;
   } finally {
     await browser.close().catch(() => {});
     removeProfile(profile);
   }
+}
+
+async function leaveTraces(name, tabs) {
+  mkdirSync(tracesDir, { recursive: true });
+  const left = [];
+  let n = 0;
+  for (const [page, lines] of tabs) {
+    const base = join(tracesDir, `${name}.tab${++n}`);
+    if (!page.isClosed() && await page.screenshot({ path: `${base}.png` }).then(() => true, () => false)) left.push(`${base}.png`);
+    writeFileSync(`${base}.console.log`, lines.length ? `${lines.join('\n')}\n` : '(nothing)\n');
+    left.push(`${base}.console.log`);
+  }
+  return left.map((f) => relative(root, f));
 }
 
 // Why the browser tests cannot run here, or null when they can: a browser that starts and a

@@ -1,9 +1,11 @@
 // The page as a game one installs: its manifest and icons, its files kept by the service worker
-// so that it starts and records winners with no network, a new build taken whole at the next
-// visit, and a repeat visit that moves almost nothing.
+// so that it starts and records winners with no network and at once with a network that hangs,
+// a new build looked for in the background and taken whole at the visit after, and a repeat
+// visit that moves almost nothing.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:net';
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -59,16 +61,21 @@ describe('the page installed and offline', () => {
           const icons = await Promise.all(m.icons.map(async (icon) => {
             const answer = await fetch(new URL(icon.src, link));
             const picture = await createImageBitmap(await answer.blob());
-            return { sizes: icon.sizes, type: answer.headers.get('content-type'), drawn: `${picture.width}x${picture.height}` };
+            return { purpose: icon.purpose, sizes: icon.sizes, type: answer.headers.get('content-type'), drawn: `${picture.width}x${picture.height}` };
           }));
           return { ...m, icons };
         });
         assert.deepEqual(
-          [manifest.name, manifest.short_name, manifest.display, manifest.orientation, manifest.theme_color, manifest.background_color],
-          ['RUK', 'RUK', 'standalone', 'landscape', '#000000', '#000000']);
-        assert.deepEqual(manifest.icons, [
-          { sizes: '192x192', type: 'image/png', drawn: '192x192' },
-          { sizes: '512x512', type: 'image/png', drawn: '512x512' }]);
+          [manifest.id, manifest.name, manifest.short_name, manifest.display, manifest.display_override, manifest.orientation,
+            manifest.theme_color, manifest.background_color],
+          ['./', 'RUK', 'RUK', 'standalone', ['fullscreen', 'standalone'], 'landscape', '#000000', '#000000']);
+        assert.ok(manifest.description);
+        assert.deepEqual(manifest.icons, ['any', 'any', 'maskable', 'maskable'].map((purpose, i) => {
+          const side = i % 2 ? '512x512' : '192x192';
+          return { purpose, sizes: side, type: 'image/png', drawn: side };
+        }));
+        assert.deepEqual(manifest.screenshots.map((s) => [s.form_factor, s.sizes, s.type]),
+          [['wide', '1688x780', 'image/png'], ['narrow', '780x1688', 'image/png']]);
 
         const before = bytesSent();
         const again = await openGame(browser, url);
@@ -97,7 +104,36 @@ describe('the page installed and offline', () => {
     });
   });
 
-  it('a new build is taken whole at the next visit, and kept in place of the old', { skip }, async () => {
+  it('a network that hangs costs a kept build nothing: the title comes with no answer from it', { skip }, async () => {
+    await withBrowser(async (browser) => {
+      let { server, url } = await serve(siteDir);
+      const port = Number(new URL(url).port);
+      let answered = true;
+      try {
+        const page = await openGame(browser, url);
+        await waitKept(page, buildOf(siteDir));
+        await page.close();
+        await stop(server);
+        // Takes every connection, reads what comes and never answers.
+        const asked = [];
+        server = createServer((socket) => socket.on('data', (d) => asked.push(d.toString().split('\r\n')[0])));
+        await new Promise((done) => server.listen(port, '127.0.0.1', done));
+        const again = await openGame(browser, url);
+        const firstFrame = await again.evaluate(() => window.ruk.firstFrame);
+        answered = false;
+        // What the browser asked the hanging server for: no more than the worker's own update.
+        assert.ok(asked.every((line) => / \/sw\.js /.test(line)), `asked for: ${asked.join(', ')}`);
+        console.log(`# second visit, the server hanging: first frame ${firstFrame.toFixed(0)} ms after navigating`);
+        await toMenu(again);
+        assert.deepEqual(again.errors, []);
+      } finally {
+        if (answered) await stop(server);
+        else server.close();
+      }
+    });
+  });
+
+  it('a new build is looked for in the background and taken whole at the visit after', { skip }, async () => {
     // The second build: the same parts but one, which changes its name and the page's.
     const work = mkdtempSync(join(tmpdir(), 'ruk-build-'));
     const parts = join(work, 'parts');
@@ -119,12 +155,16 @@ describe('the page installed and offline', () => {
 
         ({ server } = await serve(second, port));
         try {
+          // The kept build starts at once, and meanwhile the second build's worker keeps it.
+          await page.reload();
+          await waitFor(page, isTitle, 'the title of the kept build', SCENE_MS);
+          assert.equal(await page.evaluate(() => window.ruk.build), first);
+          await waitKept(page, next);
           await page.reload();
           await waitFor(page, isTitle, 'the title of the second build', SCENE_MS);
           assert.equal(await page.evaluate(() => window.ruk.build), next);
           const names = (await loaded(page)).filter((n) => n !== 'sw.js');
           assert.ok(names.length >= 5 && names.every((n) => secondFiles.has(n)), `files of another build: ${names}`);
-          await waitKept(page, next);
         } finally {
           await stop(server);
         }

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { browserName, launch, serve, siteDir, storePage, unavailableReason, withBrowser } from './browser.mjs';
+import { texts } from './game_texts.mjs';
 import {
   SCENE_MS, VGA, blinkLooks, cells, choose, isMenu, isTitle, openGame, playToVictory, press, rows, stays, textAt,
   WAIT_MS, toMenu, waitFor, waitHighlight, waitText, winnersList,
@@ -13,12 +14,8 @@ import {
 const SUPPLIED = ['Väinö', 'Aino', 'Ilmari', 'Kyllikki', 'Lemminkäinen', 'Joukahainen', 'Marjatta', 'Sampsa',
   'Tuulikki', 'Ahti'];
 const FAREWELL_REQUEST = '    LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!';
-const FAREWELL_LINES = ['RUK on VeK:n laatutuotantoa!', "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
-  'Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/', 'C U Later!',
-  'VeK:n pelejä pitäisi löytyä lähiaikoina myös MBnetistä..', '',
-  'VETTOLA STUDIOS - Suomalaisten tekstipelien ylivoimainen johtaja!',
-  'VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!', 'Suosi Suomalaista! Pelaa VeK:n pelejä!!!',
-  'KIVIKONE 4.5 RLZ!!!'];
+// Any of them may be drawn.
+const FAREWELL_LINES = texts('kFarewellLines');
 
 // Where the browser cannot start, each test says it is skipped, and why.
 const skip = (await unavailableReason()) ?? false;
@@ -134,6 +131,36 @@ describe(`the page in ${browserName}`, () => {
     });
   });
 
+  it('the line editor\'s beep is a short tone, and none once the page\'s sound is off', { skip }, async () => {
+    await withBrowser(async (browser) => {
+      const page = await openGame(browser, url);
+      await page.evaluate(() => {
+        window.bells = 0;
+        window.ruk.term.onBell(() => { window.bells += 1; });
+      });
+      await toMenu(page);
+      await choose(page, 1);
+      await waitText(page, 11, 28, 'Tervetuloa RUK-pelin pariin!', SCENE_MS);
+      await press(page, 'x');
+      await waitText(page, 5, 10, 'Pelaaja 1, kirjoita nimesi: ', SCENE_MS);
+      const heard = () => page.evaluate(() => [window.bells, window.ruk.beeps]);
+      // A character with no byte of the game's code page is refused with the beep.
+      await page.keyboard.sendCharacter('€');
+      await page.waitForFunction(() => window.bells === 1, { timeout: WAIT_MS, polling: 40 });
+      assert.deepEqual(await heard(), [1, 1]);
+      assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'true');
+      await page.click('#sound');
+      assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'false');
+      await page.keyboard.sendCharacter('€');
+      await page.waitForFunction(() => window.bells === 2, { timeout: WAIT_MS, polling: 40 });
+      assert.deepEqual(await heard(), [2, 1]);
+      // The choice holds at the next visit.
+      await page.reload();
+      assert.equal(await page.$eval('#sound', (b) => b.getAttribute('aria-pressed')), 'false');
+      assert.deepEqual(page.errors, []);
+    });
+  });
+
   it('the farewell leaves its last screen', { skip }, async () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url);
@@ -179,9 +206,29 @@ describe(`the page in ${browserName}`, () => {
     });
   });
 
+  it('the language kept in the browser, English, is the game\'s command line', { skip }, async () => {
+    await withBrowser(async (browser) => {
+      const page = await openGame(browser, url, (p) => p.evaluateOnNewDocument(() => {
+        localStorage.setItem('ruk.language', 'en');
+      }));
+      await press(page, 'x');
+      const entries = texts('kMenuEntries', 'en');
+      await waitFor(page, (s) => entries.every((t, k) => textAt(s, 12 + k, 27, t.length) === t), 'the menu in English');
+      await press(page, 'Enter');
+      await waitText(page, 11, 28, texts('kWelcome', 'en')[0], SCENE_MS);
+      assert.deepEqual(page.errors, []);
+    });
+  });
+
   it('a whole match to the winners list, the winner kept over a reload and a browser restart', { skip }, async () => {
     await withBrowser(async (browser, profile) => {
-      let page = await openGame(browser, url);
+      // The browser is asked to keep the storage once a winner is recorded; asked here, not
+      // answered, as a real Firefox would ask its user.
+      let page = await openGame(browser, url, (p) => p.evaluateOnNewDocument(() => {
+        window.persistAsked = 0;
+        StorageManager.prototype.persisted = async () => false;
+        StorageManager.prototype.persist = async () => { window.persistAsked += 1; return true; };
+      }));
       await toMenu(page);
       let blink;
       await playToVictory(page, 'Anna', 'Pöllö', async (row) => {
@@ -189,8 +236,10 @@ describe(`the page in ${browserName}`, () => {
         if (row === 5) blink = await blinkLooks(page, 14, 30, (c) => c.ch === '█' && c.fg === VGA[13]);
       });
       assert.deepEqual(blink, ['hidden', 'shown'], 'the take dialog\'s row blinking');
+      assert.equal(await page.evaluate(() => window.persistAsked), 0, 'asked before a winner was recorded');
       await press(page, 'y');
       await waitText(page, 6, 10, 'LAST 10 WINNERS IN', SCENE_MS);
+      assert.equal(await page.evaluate(() => window.persistAsked), 1);
       const listed = await waitFor(page, (s) => textAt(s, 9, 20, 6) === 'Pöllö ', 'the new winner on top', SCENE_MS);
       assert.deepEqual(listed.slice(8, 18).map((r) => r.slice(19).trimEnd()), ['Pöllö', ...SUPPLIED.slice(0, 9)]);
       await press(page, 'Enter');

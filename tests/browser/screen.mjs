@@ -17,10 +17,7 @@ export const MENU = {
 
 // The 25 rows of the screen as text.
 export function rows(page) {
-  return page.evaluate(() => {
-    const buffer = window.ruk.term.buffer.active;
-    return Array.from({ length: 25 }, (_, y) => buffer.getLine(y).translateToString(false));
-  });
+  return page.evaluate(() => window.ruk.rows());
 }
 
 // Cells of row `row` from `col` on, `count` of them: glyph, colours (24-bit, or -1 where the
@@ -168,10 +165,10 @@ export async function choose(page, entry, from = 1, input = keyboard(page)) {
 
 const STATUS = 'RUK - Vettola Studios productions 1998 - VUOROSSA : ';
 
-// From the menu through setup and a whole match to the victory question: `second` wins.
-// `onTake(row)` runs while each take dialog waits for its answer.
-export async function playToVictory(page, first, second, onTake = async () => {}, input = keyboard(page)) {
-  await choose(page, 1, 1, input);
+// From the menu (its highlight at `from`) through setup and a whole match to the victory
+// question: `second` wins. `onTake(row)` runs while each take dialog waits for its answer.
+export async function playToVictory(page, first, second, onTake = async () => {}, input = keyboard(page), from = 1) {
+  await choose(page, 1, from, input);
   await waitText(page, 11, 28, 'Tervetuloa RUK-pelin pariin!', SCENE_MS);
   await input.press('x');
   for (const [player, name, remark] of [[1, first, 'Se on hyvä nimi!'], [2, second, 'Sekin on hyvä nimi!']]) {

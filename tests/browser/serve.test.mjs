@@ -1,9 +1,13 @@
-// The bundled server: validators and 304s, how long a browser may keep each file, gzip, and
-// nothing served from outside its folder.
+// The bundled server: validators and 304s, how long a browser may keep each file, gzip, nothing
+// served from outside its folder (through a link neither), and one port only.
 
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 
 import { assetName, serve, siteDir } from './browser.mjs';
@@ -56,5 +60,53 @@ describe('the bundled server', { skip }, () => {
       assert.equal((await get(path)).status, 404, path);
     }
     assert.equal((await fetch(url, { method: 'POST' })).status, 405);
+  });
+});
+
+describe('the bundled server and the world outside its folder', () => {
+  const work = mkdtempSync(join(tmpdir(), 'ruk-serve-'));
+  const site = join(work, 'site');
+  let server;
+  let url;
+  before(async () => {
+    mkdirSync(join(site, 'part'), { recursive: true });
+    mkdirSync(join(work, 'elsewhere'));
+    writeFileSync(join(site, 'index.html'), 'the page');
+    writeFileSync(join(site, 'part', 'inside.mjs'), 'inside');
+    writeFileSync(join(work, 'outside.mjs'), 'outside');
+    writeFileSync(join(work, 'elsewhere', 'secret.mjs'), 'secret');
+    symlinkSync(join(site, 'part', 'inside.mjs'), join(site, 'to-inside.mjs'));
+    symlinkSync(join(work, 'outside.mjs'), join(site, 'to-outside.mjs'));
+    symlinkSync(join(work, 'elsewhere'), join(site, 'elsewhere'));
+    ({ server, url } = await serve(site));
+  });
+  after(() => {
+    server?.close();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  it('a link is followed only to a file inside the folder', async () => {
+    const status = async (path) => (await fetch(new URL(path, url))).status;
+    assert.deepEqual(
+      await Promise.all(['', 'part/inside.mjs', 'to-inside.mjs', 'to-outside.mjs', 'elsewhere/secret.mjs'].map(status)),
+      [200, 200, 200, 404, 404]);
+    assert.equal(await (await fetch(new URL('to-inside.mjs', url))).text(), 'inside');
+  });
+
+  it('a port in use stops it with a word on why and on choosing another; never another port', async () => {
+    const taken = createServer();
+    await new Promise((done) => taken.listen(0, '127.0.0.1', done));
+    const { port } = taken.address();
+    try {
+      const serveScript = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
+      const run = spawnSync(process.execPath, [serveScript, site, String(port)], { encoding: 'utf8', timeout: 10_000 });
+      assert.equal(run.status, 1, run.stdout + run.stderr);
+      assert.equal(run.stdout, '');
+      assert.match(run.stderr, new RegExp(`^Port ${port} is taken`));
+      assert.match(run.stderr, /keeps the winners per address/);
+      assert.match(run.stderr, /\.\/scripts\/web 9000/);
+    } finally {
+      taken.close();
+    }
   });
 });

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/board.hpp"
 #include "scenes/scenes.hpp"
 #include "support/ansi_interpreter.hpp"
 #include "support/harness.hpp"
@@ -72,7 +73,7 @@ TEST(Blink, ShownAndHiddenEveryHalfSecondThroughKeyWaitsAndRestsWithNoKeyDelayed
   EXPECT_EQ(h.clock.now(), milliseconds(510));
   EXPECT_EQ(h.console.waitKey(), "c");
   const Duration restsUntil = milliseconds(1500);
-  while (h.clock.now() < restsUntil) h.console.pause("p20");
+  while (h.clock.now() < restsUntil) h.console.pause(Rest::p20);
   EXPECT_EQ(h.console.readKey(), "d") << "typed during a rest, kept for the next read";
   EXPECT_EQ(h.console.readKey(), "");
   h.term.horizon = milliseconds(1600);
@@ -114,6 +115,35 @@ TEST(Blink, TheScreenLeftAtTheEndBlinksByTheTerminal) {
   EXPECT_TRUE(term.at(23, 18).blink);
 }
 
+TEST(Blink, AStopLeavesEveryBlinkingCellShownAndTheBlinkGoesOnAfterTheResume) {
+  for (const bool fromOutside : {false, true}) {
+    Harness h;
+    Watcher w(h);
+    h.console.setColor(14 + 16, 1);
+    h.console.locate(3, 5);
+    h.console.put("BLINK");
+    h.term.at(milliseconds(600), [&] { ASSERT_EQ(w.phase(), BlinkPhase::Hidden); });
+    if (fromOutside) {
+      h.term.at(milliseconds(700), [&] { h.term.requestStop(); });
+    } else {
+      h.term.typeAt(milliseconds(700), "\x1a");
+    }
+    std::vector<BlinkPhase> after;
+    for (int ms : {800, 1100, 1600}) {
+      h.term.at(milliseconds(ms), [&] { after.push_back(w.phase().value_or(BlinkPhase::ByTerminal)); });
+    }
+    while (h.clock.now() < milliseconds(1700)) h.console.pause(Rest::p20);
+
+    ASSERT_EQ(h.term.stoppedAt.size(), 1u) << fromOutside;
+    AnsiInterpreter stopped(xtermProfile());
+    stopped.feed(std::string_view(h.term.output).substr(0, h.term.stoppedAt[0]));
+    EXPECT_EQ(stopped.firstDifference(h.console.screen(), BlinkPhase::Shown), "")
+        << "the screen that stays while stopped, " << (fromOutside ? "SIGTSTP" : "Ctrl+Z");
+    // Resumed at once here: the phases run on from where they were.
+    EXPECT_EQ(after, (std::vector{BlinkPhase::Hidden, BlinkPhase::Shown, BlinkPhase::Hidden})) << fromOutside;
+  }
+}
+
 // ---- The screens that blink ----
 
 // The phase seen every 50 ms from `from` to `to` while the scene waits; the run ends at `to`.
@@ -147,7 +177,7 @@ void expectBlinking(const std::vector<BlinkPhase>& phases) {
 TEST(BlinkingScreens, TheChosenRowOfTheTakeDialog) {
   Harness h;
   Watcher w(h);
-  h.game.match.blocks.fill(33);
+  h.game.match.blocks.fill(kStanding);
   const auto phases = samplePhases(h, w, milliseconds(25), milliseconds(2525));
   EXPECT_EQ(h.runOne({SceneId::TakeFromRow, 5}), std::nullopt);
   expectBlinking(*phases);

@@ -86,16 +86,11 @@ TEST(Pause, KeysTypedMeanwhileStayBuffered) {
   Harness h;
   h.term.typeAt(std::chrono::milliseconds(30), "a");
   h.term.typeAt(std::chrono::milliseconds(60), "\x1b[A");
-  h.console.pause("p20");
+  h.console.pause(Rest::p20);
   EXPECT_EQ(h.clock.now(), pauseDuration(20));
   EXPECT_EQ(h.console.readKey(), "a");
   EXPECT_EQ(h.console.readKey(), std::string("\0H", 2));
   EXPECT_EQ(h.console.readKey(), "");
-}
-
-TEST(Pause, OnlyRestsOfTheGameFormAreAccepted) {
-  Harness h;
-  for (const char* rest : {"", "p", "q20", "p0", "p2x"}) EXPECT_THROW(h.console.pause(rest), Failure) << rest;
 }
 
 TEST(Keys, LoneEscIsAKeyOnlyOnceNothingFollows) {
@@ -116,7 +111,7 @@ TEST(Keys, EscThenAKeyLaterDuringAnyWaitAreTwoKeys) {
     Duration escAt;
     std::function<void(Console&)> run;
   } waits[] = {
-      {"rest", 10ms, [](Console& c) { c.pause("p20"); }},
+      {"rest", 10ms, [](Console& c) { c.pause(Rest::p20); }},
       {"dissolve", 300ms, [](Console& c) { dissolve(c); }},
       {"idle", 10ms, [](Console& c) { c.idleUntil(c.now() + 200ms); }},
   };
@@ -165,18 +160,18 @@ TEST(TypeAhead, KeysBeyondTheBoundAreDroppedWithOneBeepPerBurst) {
   const auto beeps = [&] { return std::count(h.term.output.begin(), h.term.output.end(), '\a'); };
   h.term.type(std::string(bound, 'a') + "b" + std::string(900, 'c'));  // one read
   h.term.type(std::string(100, 'd'));                                    // and more of the burst
-  h.console.pause("p20");
+  h.console.pause(Rest::p20);
   EXPECT_EQ(h.console.waitingKeys(), bound);
   EXPECT_EQ(beeps(), 1) << "one beep for the whole burst";
   for (std::size_t i = 0; i < bound; ++i) ASSERT_EQ(h.console.readKey(), "a") << i;
   EXPECT_EQ(h.console.readKey(), "") << "nothing behind the bound was kept";
 
   h.term.type(std::string(bound + 1, 'e'));  // the type-ahead was emptied: a new burst
-  h.console.pause("p20");
+  h.console.pause(Rest::p20);
   EXPECT_EQ(beeps(), 2);
   EXPECT_EQ(h.console.readKey(), "e");
   h.term.type("fg");  // room for one again; the game has not caught up, so no second beep
-  h.console.pause("p20");
+  h.console.pause(Rest::p20);
   EXPECT_EQ(beeps(), 2);
   EXPECT_EQ(h.console.waitingKeys(), bound);
 }
@@ -278,7 +273,7 @@ TEST(Window, KeysTypedWhileTheRequestStandsAreDropped) {
   Harness h;
   h.term.resize(79, 24);
   h.term.type("2\r");
-  h.console.pause("p20");
+  h.console.pause(Rest::p20);
   h.term.at(std::chrono::milliseconds(200), [&] { h.term.resize(80, 24); });
   h.term.typeAt(std::chrono::milliseconds(300), "y");
   EXPECT_EQ(h.console.waitKey(), "y") << "the keys typed while it was too small did nothing";
@@ -428,7 +423,7 @@ TEST(Window, TheEndAndASuspendLeaveTheCursorBelowTheScreen) {
   h.console.put("menu");
   h.console.locate(3, 1);
   h.term.type("\x1a");
-  h.console.pause("p20");
+  h.console.pause(Rest::p20);
   EXPECT_EQ(h.term.suspends, 1);
   const std::size_t at = h.term.output.rfind("\x1b[11H" + restore);
   ASSERT_NE(at, std::string::npos) << "below the menu before the stop";
@@ -451,7 +446,7 @@ TEST(CursorVisibility, HiddenOnceWhereTheTerminalHidItItself) {
     EXPECT_EQ(count(h.term.output), itself ? 0 : 1) << itself;
     const std::size_t from = h.term.output.size();
     h.term.type("\x1a");
-    h.console.pause("p20");
+    h.console.pause(Rest::p20);
     ASSERT_EQ(h.term.suspends, 1);
     EXPECT_NE(h.term.output.find("menu", from), std::string::npos) << "redrawn after the resume";
     EXPECT_EQ(count(h.term.output.substr(from)), itself ? 0 : 1) << itself;

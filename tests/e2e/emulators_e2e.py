@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The built game in real terminal emulators under Xvfb, played with real key presses (xdotool).
 
-    emulators_e2e.py --ruk PATH --fixture FILE [--shots DIR] [EMULATOR...]
+    emulators_e2e.py --ruk PATH --fixture FILE [EMULATOR...]
 
 For each emulator (default: xterm, rxvt-unicode, st, kitty, alacritty, mlterm) one whole run:
 the title, the menu highlight in its VGA colour with nothing left of the title's logo, both names
 typed with every editing key of the name prompt (whose cursor must show), a match in which the
 take dialog's row blinks, the victory line blinking, the winners list with the newest name
-blinking, and the farewell; then a second start with only TERM, LANG and HOME in the game's
+blinking, and the farewell, after which the player's own cursor (a green bar, set before the
+game) is as it was; then a second start with only TERM, LANG and HOME in the game's
 environment, as over ssh, where the title's white and the menu's red must show in their VGA
 colours too. What the screen shows is read from screenshots, as pixel colours in the cells; what
 was recorded, from the winners file.
@@ -24,6 +25,7 @@ import collections
 import concurrent.futures
 import itertools
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -32,6 +34,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import artefacts  # noqa: E402
 import x11  # noqa: E402
 from ruk_e2e import MENU_ROWS, MENU_TEXTS, Failed, check  # noqa: E402
 
@@ -44,10 +47,16 @@ VGA = {0: (0, 0, 0), 1: (0, 0, 0xAA), 2: (0, 0xAA, 0), 3: (0, 0xAA, 0xAA), 4: (0
        10: (0x55, 0xFF, 0x55), 11: (0x55, 0xFF, 0xFF), 12: (0xFF, 0x55, 0x55), 13: (0xFF, 0x55, 0xFF),
        14: (0xFF, 0xFF, 0x55), 15: (0xFF, 0xFF, 0xFF)}
 BLACK = VGA[0]
+GREEN = (0, 0xFF, 0)  # the player's own cursor colour, set before the game
+OWN_CURSOR = "printf '\\033[6 q\\033]12;#00ff00\\007'\n"
+# mlterm takes no OSC 12, and its own cursor shows in the colour of the cell it stands on (none
+# on the black one before the game): nothing to compare there.
+NO_OWN_CURSOR = {"mlterm"}
 # Near enough to wait on: the VGA colour or its nearest of 256.
 NEAR = 24
 # The assertions take the VGA colours exact, but where the emulator shows 24-bit colour through a
-# palette of 256 (mlterm); there the nearest entry is what can be seen.
+# palette of 256 (mlterm 3.9 here, whatever the game sends: 24-bit #AA0000 shows as #AF0000); there
+# the nearest entry is what can be seen.
 NEAREST_256 = {"mlterm"}
 
 # Player 2's name as typed, key by key, and what the prompt's editor makes of it (insert is off
@@ -173,21 +182,30 @@ class Shot:
 class Run:
     """The game in one emulator: its folder, the wrapper that measures the window first, the grid."""
 
-    def __init__(self, display, emulator, ruk, fixture, extra_env=None, over_ssh=False):
+    def __init__(self, display, emulator, ruk, fixture, extra_env=None, over_ssh=False, args=()):
         self.display, self.emulator = display, emulator
         # As over ssh: the game gets TERM, LANG and HOME and nothing else of the environment.
         command = ("env -i TERM=\"$TERM\" LANG=\"$LANG\" HOME=\"$HOME\" '%s'" if over_ssh else "'%s'") % os.path.abspath(ruk)
+        command = " ".join([command] + [shlex.quote(a) for a in args])
+        own_cursor = emulator.name not in NO_OWN_CURSOR
         self.dir = tempfile.mkdtemp(prefix="ruk-emu-")
         shutil.copyfile(fixture, os.path.join(self.dir, "ruk.vek"))
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
             # The window's size as the program sees it, once the emulator has set it; two red cells at the corners to find the grid
             # by; a key; then the game, its exit status, and the screen left standing.
+            # Before that, the player's own cursor, a steady bar in green; after the key it shows on
+            # black at row 12, column 40, until a second key.
             f.write("env > env.txt\n"
+                    "%s"
                     "i=0; while [ \"$(stty size)\" != '25 80' ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\n"
                     "stty size > size.txt\n"
                     "printf '\\033[?25l\\033[H\\033[2J\\033[41;48;2;255;0;0m \\033[25;80H \\033[m'\n"
-                    "old=$(stty -g); stty raw -echo; dd bs=1 count=1 >/dev/null 2>&1; stty \"$old\"\n"
-                    "%s\necho $? > rc.txt\nexec sleep 3600\n" % command)
+                    "key() { old=$(stty -g); stty raw -echo; dd bs=1 count=1 >/dev/null 2>&1; stty \"$old\"; }\n"
+                    "key\n"
+                    "printf '\\033[12;1H\\033[40;48;2;0;0;0m%%80s\\033[m\\033[12;40H\\033[?25h' ''\n"
+                    "key\n"
+                    "printf '\\033[?25l'\n"
+                    "%s\necho $? > rc.txt\nexec sleep 3600\n" % (OWN_CURSOR if own_cursor else "", command))
         self.running = x11.Running(display, emulator, ["sh", os.path.join(self.dir, "run.sh")], cwd=self.dir,
                                   extra_env=extra_env)
         self.grid = None
@@ -207,6 +225,17 @@ class Run:
         self.park_pointer()
         self.grid = self.wait_grid()
         self.running.key("space")
+        # The player's own cursor, as the game finds it: to be as it was after the game.
+        self.cursor_before = self.wait_cursor(12, 40) if self.emulator.name not in NO_OWN_CURSOR else None
+        self.running.key("space")
+
+    def wait_cursor(self, row, col):
+        """The cursor's look in the cell, once it shows there (a steady one is seen at once)."""
+        deadline = time.monotonic() + SCENE_SECONDS
+        while True:
+            look = self.cursor_look(row, col, GREEN, 0.3)
+            if look != "not seen" or time.monotonic() > deadline:
+                return look
 
     def park_pointer(self):
         """Off the window, so no pointer shape stands in a screenshot."""
@@ -298,24 +327,52 @@ class Run:
         return seen_on and seen_off
 
     def cursor_look(self, row, col, colour, seconds=1.2):
-        """How the cursor shows in an empty cell over `seconds` (it may blink): "underline" or
-        "block" in the text colour, "other" in another colour, or "not seen"."""
+        """How the cursor shows in an empty black cell over `seconds` (it may blink): "underline",
+        "bar" or "block" in `colour`, "... in #RRGGBB" in another colour, or "not seen"."""
         deadline = time.monotonic() + seconds
         looks = set()
         while time.monotonic() < deadline:
             s = self.shot()
             x0, y0, cw, ch = self.grid
             top, bottom = int(y0 + (row - 1) * ch), int(y0 + row * ch)
-            left, right = int(x0 + (col - 1) * cw) + 1, int(x0 + col * cw) - 1
+            # The whole width: a bar may be a single column of pixels at the cell's left edge.
+            left, right = int(x0 + (col - 1) * cw), int(x0 + col * cw) - 1
             lit = [[s.pixel(x, y) != BLACK for x in range(left, right)] for y in range(top, bottom)]
             inked = [p for y in range(top, bottom) for p in (s.pixel(x, y) for x in range(left, right)) if p != BLACK]
             if inked:
                 rows_lit = [y for y, r in enumerate(lit) if any(r)]
-                shape = "underline" if rows_lit[0] >= len(lit) * 2 // 3 else "block"
+                cols_lit = [x for x in range(right - left) if any(r[x] for r in lit)]
+                shape = ("underline" if rows_lit[0] >= len(lit) * 2 // 3 else
+                         "bar" if cols_lit[-1] < (right - left) // 3 else "block")
                 in_colour = collections.Counter(inked).most_common(1)[0][0]
                 looks.add(shape if near(in_colour, colour, NEAR) else "%s in %s" % (shape, hexc(in_colour)))
             time.sleep(0.05)
         return "/".join(sorted(looks)) or "not seen"
+
+    def leave_artefacts(self, error, name, part=""):
+        """The window's screenshot, the emulator's output and the game's own files in
+        build-logs/e2e/, each name beginning with `part`; the failure's message gets their names
+        and each VGA colour's rows."""
+        if not self.crop:
+            return
+        def path(what):
+            return artefacts.path_for("emulators", name, part + what)
+        try:
+            ppm = self.display.screenshot_ppm(self.crop)
+        except x11.XError as e:
+            error.args = ("%s; no screenshot: %s" % (error, e),)
+            return
+        files = [path("screen.png")]
+        x11.write_png(files[0], ppm)
+        if getattr(self.running, "log", None):
+            self.running.log.flush()
+            files.append(artefacts.save_copy(path("emulator.log"), self.running.log.name))
+        files += [artefacts.save_copy(path(f), self.path(f)) for f in ("env.txt", "rc.txt")]
+        rows = "the grid not found yet"
+        if self.grid:
+            rows = artefacts.by_colour(artefacts.pixel_rows(ppm, self.grid, artefacts.vga_colours(self.tol > 0),
+                                                            (80, 25)))
+        error.args = (str(error) + artefacts.note(files, rows),)
 
     def stop(self):
         self.running.stop()
@@ -470,11 +527,20 @@ def victory_and_list(run, m, old):
     run.moment("farewell")
     # The game is gone: only the terminal's own blink attribute can make this line blink.
     m["farewell blink"] = yes_no(run.blinks([(23, c) for c in range(18, 21)], VGA[11], seconds=2.0))
+    # The player's own cursor, below the last screen, as it was before the game.
+    if run.emulator.name in NO_OWN_CURSOR:
+        return
+    after = run.wait_cursor(24, 1)
+    m["cursor before/after"] = "%s/%s" % (run.cursor_before, after)
+    if after != run.cursor_before:
+        m["failures"].append("the cursor after the game is %s, before it was %s" % (after, run.cursor_before))
 
 
-def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=None):
+def play(display, emulator, ruk, fixture, extra_env=None, moment=None, name=None):
     """One whole run; returns what it measured. Raises Failed, or x11.XError where it cannot start.
-    `moment(name, run)`, if given, is called at the moments worth a picture."""
+    `moment(name, run)`, if given, is called at the moments worth a picture; `name` names the
+    files a failure leaves (the emulator's name by default)."""
+    name = name or emulator.name
     with open(fixture, "rb") as f:
         old = f.read().split(b"\r\n")[:10]
     run = Run(display, emulator, ruk, fixture, extra_env)
@@ -490,11 +556,8 @@ def play(display, emulator, ruk, fixture, shots=None, extra_env=None, moment=Non
         names(run, m)
         match(run, m)
         victory_and_list(run, m, old)
-    except Failed:
-        if shots and run.crop:
-            path = os.path.join(shots, "failed-%s.png" % emulator.name)
-            display.screenshot_png(path, run.crop)
-            sys.stderr.write("%s: the screen at the failure is in %s\n" % (emulator.name, path))
+    except (Failed, TimeoutError) as e:
+        run.leave_artefacts(e, name)
         raise
     finally:
         run.stop()
@@ -525,6 +588,9 @@ def colours_over_ssh(display, emulator, ruk, fixture):
                                      "seen" if white else "not seen")
         check(white and red, "over ssh the VGA colours do not show: %s" % seen)
         return seen
+    except (Failed, TimeoutError) as e:
+        run.leave_artefacts(e, emulator.name, "over-ssh-")
+        raise
     finally:
         run.stop()
 
@@ -622,7 +688,7 @@ def play_latin1(display, a):
         env = {"LANG": LATIN1, "LC_ALL": LATIN1, "LOCPATH": folder}
         env.update(dict(kv.split("=", 1) for kv in a.env))
         checks = []
-        m = play(display, x11.BY_NAME["xterm"], a.ruk, a.fixture, a.shots, env, latin1_checks(checks))
+        m = play(display, x11.BY_NAME["xterm"], a.ruk, a.fixture, env, latin1_checks(checks), "xterm-latin1")
         m["locale"] = LATIN1
         m["drawn right"] = "+".join(checks)
         return m
@@ -632,6 +698,7 @@ def play_latin1(display, a):
 
 def run_one(name, a):
     """("passed" | "failed" | "skipped", the line that says so), on a display of its own."""
+    artefacts.clear("emulators", name)
     if name == "xterm-latin1":
         started = time.monotonic()
         try:
@@ -648,7 +715,7 @@ def run_one(name, a):
     started = time.monotonic()
     try:
         with x11.Display() as display:
-            m = play(display, emulator, a.ruk, a.fixture, a.shots, dict(kv.split("=", 1) for kv in a.env))
+            m = play(display, emulator, a.ruk, a.fixture, dict(kv.split("=", 1) for kv in a.env))
             m["over ssh"] = colours_over_ssh(display, emulator, a.ruk, a.fixture)
     except x11.XError as e:
         return miss, "%s %s: it does not start here: %s" % ("FAIL" if miss == "failed" else miss, name, e)
@@ -662,7 +729,6 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--ruk", required=True)
     ap.add_argument("--fixture", required=True)
-    ap.add_argument("--shots", help="folder for a screenshot of each failure")
     ap.add_argument("--jobs", type=int, default=2, help="emulators run at once, each on its own display")
     ap.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                     help="set in the emulator's environment (to try a setting by hand)")

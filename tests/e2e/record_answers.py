@@ -6,7 +6,8 @@
 
 Each emulator runs answerrec.py alone on an Xvfb display, which writes the query and records the
 bytes that come back; tmux and screen run it inside xterm, so they answer as the inner terminal.
-A terminal that cannot start is left out with a comment saying why.
+A terminal that cannot start keeps the row the file had for it (recorded elsewhere, maybe with
+an earlier question, which the comment above it says), or is left out with a comment saying why.
 """
 
 import argparse
@@ -22,7 +23,7 @@ from record_keys import escape  # noqa: E402
 
 # XTVERSION, secondary device attributes, XTGETTCAP of RGB and Tc, DECRQSS of the cursor style,
 # and primary device attributes last, which every terminal answers: the game's whole question.
-QUERY = b"\x1b[>q\x1b[>c\x1bP+q524742;5463\x1b\\\x1bP$q q\x1b\\\x1b[c"
+QUERY = b"\x1b[>q\x1b[>c\x1bP+q524742;5463\x1b\\\x1bP$q q\x1b\\\x1b]12;?\x07\x1b[c"
 INNER = {
     "tmux": lambda cmd: ["tmux", "-L", "ruk-answers", "-f", "/dev/null", "new-session", " ".join(cmd)],
     "screen": lambda cmd: ["screen", "-c", "/dev/null", "-S", "ruk-answers"] + cmd,
@@ -64,6 +65,27 @@ def inner_version(name):
     return m.group(1) if m else "?"
 
 
+def kept_rows(path):
+    """The rows of an earlier recording, by terminal: (the question they answered, the row)."""
+    rows, query = {}, None
+    try:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                line = line.rstrip("\n")
+                if line.startswith("# query\t"):
+                    query = line.split("\t", 1)[1]
+                m = line.startswith("# ") and " asked " in line and line.split(":", 1)[0][2:]
+                if m:
+                    rows[m] = (line.rsplit(" asked ", 1)[1], None)
+                elif line and not line.startswith("#"):
+                    name = line.split("\t", 1)[0]
+                    asked = rows.get(name, (query, None))[0]
+                    rows[name] = (query if asked == "the same question" else asked, line)
+    except FileNotFoundError:
+        pass
+    return {k: v for k, v in rows.items() if v[1]}
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=os.path.join(HERE, "..", "terminal", "terminal_answers.tsv"))
@@ -75,17 +97,26 @@ def main():
              "# Bytes: \\e is 0x1B, \\\\ a backslash, \\xNN any other byte below 0x20 or from 0x7F up; '-' nothing.",
              "# terminal\tversion\tTERM\tanswers"]
     body = []
+    kept = kept_rows(a.out)
     with x11.Display() as display:
         for name in a.terminals:
+            why = None
             if name not in INNER and not x11.BY_NAME[name].installed():
-                lines.append("# %s: not recorded: it is not installed" % name)
+                why = "it is not installed"
+            else:
+                try:
+                    version, term, answers = record(display, name)
+                except x11.XError as e:
+                    why = str(e).replace("\n", " ")
+                    print("%s: not recorded: %s" % (name, why), file=sys.stderr)
+            if why and name in kept:
+                query, row = kept[name]
+                lines.append("# %s: not recorded here (%s); its row as recorded elsewhere, asked %s" %
+                             (name, why, "the same question" if query == escape(QUERY) else query))
+                body.append(row)
                 continue
-            try:
-                version, term, answers = record(display, name)
-            except x11.XError as e:
-                why = str(e).replace("\n", " ")
+            if why:
                 lines.append("# %s: not recorded: %s" % (name, why))
-                print("%s: not recorded: %s" % (name, why), file=sys.stderr)
                 continue
             body.append("%s\t%s\t%s\t%s" % (name, version, term, escape(answers)))
             print("%s %s TERM=%s: %s" % (name, version, term, escape(answers)), file=sys.stderr)

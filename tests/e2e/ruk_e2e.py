@@ -8,6 +8,7 @@ ruk runs inside a shell script in the pane, so the exit status, the terminal mod
 after (stty -g) and the shell prompt that follows can all be checked.
 
     ruk_e2e.py --ruk PATH [--fixture FILE] [--build DIR] CASE
+    ruk_e2e.py --list     the cases, which tests/e2e/CMakeLists.txt runs every one of
 """
 
 import argparse
@@ -24,12 +25,20 @@ import tempfile
 import time
 import uuid
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import artefacts  # noqa: E402
+from game_texts import finnish_words, texts  # noqa: E402
+
 ROWS, COLS = 25, 80
 POLL_SECONDS = 0.05
 WAIT_SECONDS = 10.0
 # A dissolve takes about a second, the title card's arrow about two.
 SCENE_SECONDS = 15.0
 PROMPT = "e2e$ "
+# Where a failing case's panes leave their files: build-logs/e2e/HARNESS-CASE/PANE-WHAT (see
+# artefacts.py).
+HARNESS = "tmux"
+CASE = "case"
 
 MENU_ROWS = {1: 12, 2: 13, 3: 14, 4: 15, 5: 16}
 MENU_TEXTS = {
@@ -39,20 +48,50 @@ MENU_TEXTS = {
     4: "10 VIIME VOITTAJAA",
     5: "     LOPETA",
 }
-# Index of each entry's first letter: a blank's colour says nothing.
-MENU_FIRST_LETTER = {k: 26 + len(t) - len(t.lstrip()) for k, t in MENU_TEXTS.items()}
-FAREWELL_LINES = [
-    "RUK on VeK:n laatutuotantoa!",
-    "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
-    "Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/",
-    "C U Later!",
-    "VeK:n pelejä pitäisi löytyä lähiaikoina myös MBnetistä..",
-    "",
-    "VETTOLA STUDIOS - Suomalaisten tekstipelien ylivoimainen johtaja!",
-    "VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!",
-    "Suosi Suomalaista! Pelaa VeK:n pelejä!!!",
-    "KIVIKONE 4.5 RLZ!!!",
-]
+# Any of them may be drawn.
+FAREWELL_LINES = texts("kFarewellLines")
+# What the screens of a match say, in each language the game speaks: the Finnish the game is
+# given, written out here, and the English of the game's own table.
+FINNISH = {
+    "menu": MENU_TEXTS,
+    "welcome": "Tervetuloa RUK-pelin pariin!",
+    "ask1": "Pelaaja 1, kirjoita nimesi: ",
+    "good1": "Se on hyvä nimi!",
+    "name1_was": "Psst! 1:sen nimi oli ",
+    "ask2": "Pelaaja 2, kirjoita nimesi:",
+    "good2": "Sekin on hyvä nimi!",
+    "status": "RUK - Vettola Studios productions 1998 - VUOROSSA : ",
+    "choose_row": "Valitse rivi, ",
+    "how_many": "Montako tältä riviltä otetaan pois? ",
+    "take_top": "Haluatko varmasti ottaa tämän pois? ",
+    "press_enter": "Paina Enteriä. Löydät sen avainpöydältäsi.. :)",
+    "read_file": "LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!",
+    "farewell_lines": FAREWELL_LINES,
+    "play_others": "PELAA MYÖS MUITA VeK:N PELEJÄ!!!",
+}
+
+
+def english():
+    """The texts of FINNISH as ruk --language=en shows them."""
+    def one(name):
+        return texts(name, "en")[0]
+    return {
+        "menu": dict(zip(MENU_ROWS, texts("kMenuEntries", "en"))),
+        "welcome": one("kWelcome"),
+        "ask1": one("kAskName1"),
+        "good1": one("kGoodName1"),
+        "name1_was": one("kName1Was"),
+        "ask2": one("kAskName2"),
+        "good2": one("kGoodName2"),
+        "status": one("kStatus"),
+        "choose_row": one("kChooseRow"),
+        "how_many": texts("kHowMany", "en")[0][:-len("[1/2]")],
+        "take_top": one("kTakeLastOfTop")[:-len("[Y/N]")],
+        "press_enter": one("kPressEnter"),
+        "read_file": one("kReadTheTextFile"),
+        "farewell_lines": texts("kFarewellLines", "en"),
+        "play_others": one("kPlayOtherGames").lstrip(),
+    }
 IDEA_ROWS = {
     3: " " * 19 + "PELIN IDEA:",
     5: "Peli on kaksinpeli. Pelissä on palikoita seuraavassa järjestyksessä:",
@@ -180,10 +219,16 @@ class Pane:
     interactive shell in a temp folder. screen() and cells() are the game's 80x25 screen where
     the game places it in the window; window_screen() and window_cells() the whole window."""
 
-    def __init__(self, ruk, env=None, size=(COLS, ROWS)):
+    made_in_case = 0
+
+    def __init__(self, ruk, env=None, size=(COLS, ROWS), label=None):
         self.ruk = os.path.abspath(ruk)
         self.cols, self.rows = size
         self.dir = tempfile.mkdtemp(prefix="ruk-e2e-")
+        # What the pane's programs write, kept apart from the folder the game starts in.
+        self.out_dir = tempfile.mkdtemp(prefix="ruk-e2e-out-")
+        Pane.made_in_case += 1
+        self.label = label or str(Pane.made_in_case)
         self.socket = "ruk-e2e-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
         self.env = {"TERM": "xterm-256color"}
         self.env.update(env or {})
@@ -195,6 +240,7 @@ class Pane:
         }
         self.started = False
         self.watchdog = None
+        self.screen_check = None  # called with every screen read
 
     # --- tmux ---------------------------------------------------------------------------
 
@@ -217,7 +263,8 @@ class Pane:
         self.start_watchdog()
         subprocess.run(["tmux", "-L", self.socket, "-f", conf, "new-session", "-d", "-s", "e2e",
                         "-x", str(self.cols), "-y", str(self.rows), "-c", self.dir] + env_args +
-                       [shell, ";", "set", "-gw", "window-size", "manual"],
+                       [shell, ";", "set", "-gw", "window-size", "manual",
+                        ";", "pipe-pane", "cat >> %s" % shlex.quote(self.output_path())],
                        env=self.server_env, check=True, timeout=10)
         self.started = True
         self.resize(self.cols, self.rows)
@@ -230,8 +277,8 @@ class Pane:
         waits for the test's end (its pipe closes however the test dies) and then ends the
         tmux server, and ruk with it, and removes the folder."""
         self.watchdog = subprocess.Popen(
-            ["sh", "-c", 'cat >/dev/null; tmux -L "$1" kill-server 2>/dev/null; rm -rf "$2"',
-             "watchdog", self.socket, self.dir],
+            ["sh", "-c", 'cat >/dev/null; tmux -L "$1" kill-server 2>/dev/null; rm -rf "$2" "$3"',
+             "watchdog", self.socket, self.dir, self.out_dir],
             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             env=self.server_env, start_new_session=True)
 
@@ -242,6 +289,7 @@ class Pane:
             self.watchdog.stdin.close()
             self.watchdog.wait(timeout=10)
         shutil.rmtree(self.dir, ignore_errors=True)
+        shutil.rmtree(self.out_dir, ignore_errors=True)
 
     def __enter__(self):
         self.start()
@@ -249,9 +297,34 @@ class Pane:
 
     def __exit__(self, *exc):
         if exc[0] is not None and self.started:
-            sys.stderr.write("--- window at failure ---\n%s\n" % "\n".join(self.window_screen()))
+            self.leave_artefacts(exc[1])
         self.close()
         return False
+
+    def output_path(self):
+        return os.path.join(self.out_dir, "output.txt")
+
+    def leave_artefacts(self, error):
+        """The window's text with and without its colours, and all the pane's programs wrote, in
+        build-logs/e2e/; a failure's message gets their names and the rows of each colour."""
+        def path(what):
+            return artefacts.path_for(HARNESS, CASE, "%s-%s" % (self.label, what))
+        try:
+            plain = self.tmux("capture-pane", "-p", "-t", "e2e")
+            coloured = self.tmux("capture-pane", "-p", "-e", "-t", "e2e")
+        except (Failed, subprocess.SubprocessError) as err:
+            note = "; the %s pane could not be read: %s" % (self.label, err)
+        else:
+            sys.stderr.write("--- window at failure ---\n%s\n" % plain)
+            files = [artefacts.save_text(path("screen.txt"), plain),
+                     artefacts.save_text(path("screen-e.txt"), coloured),
+                     artefacts.save_copy(path("output.txt"), self.output_path())]
+            rows = artefacts.cell_rows(parse_capture(coloured, self.cols, self.rows))
+            note = artefacts.note(files, "pane %s: %s" % (self.label, artefacts.by_colour(rows)))
+        if isinstance(error, Failed):
+            error.args = (str(error) + note,)
+        else:
+            sys.stderr.write(note[2:] + "\n")
 
     # --- the program ------------------------------------------------------------------
 
@@ -359,7 +432,10 @@ class Pane:
 
     def screen(self):
         top, left = self.origin()
-        return [r[left:left + COLS] for r in self.window_screen()[top:top + ROWS]]
+        s = [r[left:left + COLS] for r in self.window_screen()[top:top + ROWS]]
+        if self.screen_check:
+            self.screen_check(s)
+        return s
 
     def cells(self):
         top, left = self.origin()
@@ -412,6 +488,40 @@ class Pane:
         return True
 
 
+class Client:
+    """A tmux client attached to a Pane's session from a terminal of its own (an 80x25 pane of a
+    tmux server of its own), as a player far away attaches over ssh: the screen it shows and the
+    keys typed into it."""
+
+    def __init__(self, pane, name):
+        self.socket = "%s-%s" % (pane.socket, name)
+        self.env = pane.server_env
+        conf = os.path.join(pane.dir, "%s.conf" % name)
+        with open(conf, "w") as f:
+            f.write("set -g status off\nset -g escape-time 0\nset -g default-terminal tmux-256color\n")
+        # Its own server sets TMUX; the client inside it is meant to attach all the same.
+        attach = "unset TMUX; exec tmux -L %s attach -t e2e" % shlex.quote(pane.socket)
+        subprocess.run(["tmux", "-L", self.socket, "-f", conf, "new-session", "-d", "-s", "c", "-x", str(COLS),
+                        "-y", str(ROWS), "sh", "-c", attach], env=self.env, check=True, timeout=10)
+
+    def tmux(self, *args):
+        r = subprocess.run(["tmux", "-L", self.socket] + list(args), env=self.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+        check(r.returncode == 0, "tmux %s: %s" % (" ".join(args), r.stderr.decode(errors="replace").strip()))
+        return r.stdout.decode("utf-8", errors="replace")
+
+    def screen(self):
+        rows = self.tmux("capture-pane", "-p", "-t", "c").split("\n")[:ROWS]
+        return [r.ljust(COLS) for r in rows + [""] * (ROWS - len(rows))]
+
+    def keys(self, *names):
+        self.tmux("send-keys", "-t", "c", *names)
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=10)
+
+
 # --- steps shared by the cases ---------------------------------------------------------
 
 def check_shell_below_screen(p):
@@ -447,34 +557,36 @@ def is_title(s):
     return s[12][27:42] == "VETTOLA STUDIOS"
 
 
-def is_menu(s):
-    return all(s[MENU_ROWS[k] - 1][26:26 + len(t)] == t for k, t in MENU_TEXTS.items())
+def is_menu(s, say=FINNISH):
+    return all(s[MENU_ROWS[k] - 1][26:26 + len(t)] == t for k, t in say["menu"].items())
 
 
-def to_menu(p, limits="", cwd=None):
-    p.run_ruk(limits, cwd=cwd)
+def to_menu(p, limits="", cwd=None, args=(), say=FINNISH):
+    p.run_ruk(limits, args=args, cwd=cwd)
     p.wait_for(is_title, "the title screen")
     check(not p.cursor_visible(), "cursor visible on the title screen")
     p.keys("x")
-    p.wait_for(is_menu, "the main menu")
+    p.wait_for(lambda s: is_menu(s, say), "the main menu")
 
 
-def highlighted(p, cells=None):
-    """The menu entries drawn in the colour of "M E N U" (colour 12)."""
+def highlighted(p, cells=None, say=FINNISH):
+    """The menu entries drawn in the colour of "M E N U" (colour 12), told by each entry's first
+    letter: a blank's colour says nothing."""
     cells = cells or p.cells()
     menu_fg = cells[9][31].fg  # the "M"
-    return [k for k, r in MENU_ROWS.items() if cells[r - 1][MENU_FIRST_LETTER[k]].fg == menu_fg]
+    first = {k: 26 + len(t) - len(t.lstrip()) for k, t in say["menu"].items()}
+    return [k for k, r in MENU_ROWS.items() if cells[r - 1][first[k]].fg == menu_fg]
 
 
-def wait_highlight(p, entry):
-    p.wait_for(lambda c: highlighted(p, c) == [entry], "menu entry %d highlighted" % entry, source=p.cells)
+def wait_highlight(p, entry, say=FINNISH):
+    p.wait_for(lambda c: highlighted(p, c, say) == [entry], "menu entry %d highlighted" % entry, source=p.cells)
 
 
-def choose(p, entry, current=1):
+def choose(p, entry, current=1, say=FINNISH):
     """Moves the highlight from `current` to `entry` with Down and presses Enter."""
     for _ in range((entry - current) % 5):
         p.keys("Down")
-    wait_highlight(p, entry)
+    wait_highlight(p, entry, say)
     p.keys("Enter")
 
 
@@ -594,38 +706,17 @@ def case_farewell(a):
         p.check_restored()
 
 
-def play_to_victory(p, current=1, snaps=None):
+def play_to_victory(p, current=1, snaps=None, say=FINNISH):
     """From the menu (`current` highlighted) through setup and a whole match, to the victory
     screen: Pöllö wins. Each turn screen's text goes into `snaps` when given."""
-    choose(p, 1, current)
-    p.wait_text(11, 28, "Tervetuloa RUK-pelin pariin!", SCENE_SECONDS)
-    p.keys("x")
-    p.wait_text(5, 10, "Pelaaja 1, kirjoita nimesi: ", SCENE_SECONDS)
-    check(p.cursor_visible(), "cursor hidden during name entry")
-    p.type("  Anna ")
-    p.wait_text(5, 39, "  Anna ")
-    p.keys("Enter")
-    p.wait_text(7, 10, "Se on hyvä nimi!")
-    check(not p.cursor_visible(), "cursor visible after name entry")
-    p.keys("x")
-    p.wait_text(4, 10, "Psst! 1:sen nimi oli ANNA!")
-    p.wait_text(5, 10, "Pelaaja 2, kirjoita nimesi:")
-    p.type("Pöllö")  # UTF-8 in, code page 437 bytes in the file
-    p.wait_text(5, 39, "Pöllö")
-    p.keys("Enter")
-    p.wait_text(7, 10, "Sekin on hyvä nimi!")
-    p.keys("x")
-    p.wait_text(8, 1, "THANX 4 THE NAMEZ!")
-    p.keys("x")
-    p.wait_text(10, 10, "TO THE GAME OF THE GAME OF THE GAME!", SCENE_SECONDS)
-    p.keys("x")
-    status = "RUK - Vettola Studios productions 1998 - VUOROSSA : "
+    to_first_turn(p, current, say)
+    status = say["status"]
     # Each row taken whole, bottom up: Anna takes rows 5, 3 and the last block, and so loses.
     moves = [("Anna", "5", "5", "[1-5]"), ("Pöllö", "4", "4", "[1-4]"), ("Anna", "3", "3", "[1-3]"),
              ("Pöllö", "2", "2", "[1/2]"), ("Anna", "1", "y", "[Y/N]")]
     for name, row, answer, question in moves:
         s = p.wait_text(1, 1, status + name, SCENE_SECONDS)
-        s = p.wait_text(15, 26, "Valitse rivi, %s..." % name.upper().replace("Ö", "ö"))
+        s = p.wait_text(15, 26, "%s%s..." % (say["choose_row"], name.upper().replace("Ö", "ö")))
         if snaps is not None:
             snaps["turn %s %s" % (name, row)] = s
         r = int(row)
@@ -635,15 +726,44 @@ def play_to_victory(p, current=1, snaps=None):
         s = p.wait_for(lambda s: question in s[15], "the question %s" % question)
         if r == 5:
             # The game draws the blink itself: the chosen row is hidden and shown in turn.
-            blocks_at = lambda s: s[13][29:46]
-            p.wait_for(lambda s: blocks_at(s).strip() == "", "the chosen row hidden by its blink")
-            p.wait_for(lambda s: blocks_at(s) == "█   █   █   █   █", "the chosen row shown again")
-        check(s[15][19:].startswith(("Montako tältä riviltä otetaan pois? " if r > 1 else
-                                     "Haluatko varmasti ottaa tämän pois? ") + question), "row 16: %r" % s[15])
+            p.wait_for(lambda s: BOTTOM_ROW(s).strip() == "", "the chosen row hidden by its blink")
+            p.wait_for(lambda s: BOTTOM_ROW(s) == BOTTOM_BLOCKS, "the chosen row shown again")
+        check(s[15][19:].startswith((say["how_many"] if r > 1 else say["take_top"]) + question), "row 16: %r" % s[15])
         p.type(answer)
         p.wait_for(lambda s: question not in s[15], "the take")
     p.wait_text(10, 20, "CONGRATULATIONS!!!", SCENE_SECONDS)
     p.wait_for(lambda s: s[9].strip() == "", "CONGRATULATIONS!!! hidden by its blink")
+
+
+# The pyramid's bottom row on a take dialog's screen, and its five blocks.
+BOTTOM_ROW = lambda s: s[13][29:46]
+BOTTOM_BLOCKS = "█   █   █   █   █"
+
+
+def to_first_turn(p, current=1, say=FINNISH):
+    """From the menu (`current` highlighted) through setup, Anna and Pöllö, to the first turn."""
+    choose(p, 1, current, say)
+    p.wait_text(11, 28, say["welcome"], SCENE_SECONDS)
+    p.keys("x")
+    p.wait_text(5, 10, say["ask1"], SCENE_SECONDS)
+    check(p.cursor_visible(), "cursor hidden during name entry")
+    p.type("  Anna ")
+    p.wait_text(5, 39, "  Anna ")
+    p.keys("Enter")
+    p.wait_text(7, 10, say["good1"])
+    check(not p.cursor_visible(), "cursor visible after name entry")
+    p.keys("x")
+    p.wait_text(4, 10, say["name1_was"] + "ANNA!")
+    p.wait_text(5, 10, say["ask2"])
+    p.type("Pöllö")  # UTF-8 in, code page 437 bytes in the file
+    p.wait_text(5, 39, "Pöllö")
+    p.keys("Enter")
+    p.wait_text(7, 10, say["good2"])
+    p.keys("x")
+    p.wait_text(8, 1, "THANX 4 THE NAMEZ!")
+    p.keys("x")
+    p.wait_text(10, 10, "TO THE GAME OF THE GAME OF THE GAME!", SCENE_SECONDS)
+    p.keys("x")
 
 
 def case_match(a):
@@ -665,17 +785,93 @@ def case_match_80x24(a):
             check(same, "%s, row %d in 80x24:\n %r\nin 80x25:\n %r" % (name, r + 1, cut[name][r], s[r]))
 
 
-def play_match(a, size=(COLS, ROWS)):
-    """The whole match in a window of `size`; the text of its screens at named moments."""
+def case_shared_game(a):
+    """Two players far apart share one game: it runs in tmux and both attach to its session, as
+    two ssh logins would. Both clients show the game's screens as the session holds them, and
+    keys typed into either act."""
+    with Pane(a.ruk) as p:
+        to_menu(p)
+        clients = [Client(p, "ann"), Client(p, "bob")]
+        try:
+            def both_show(pred, what):
+                """The session's screen is what `pred` wants, and both clients show it."""
+                p.wait_for(lambda game: pred(game) and all(c.screen() == game for c in clients),
+                           "both clients showing " + what)
+
+            ann, bob = clients
+            both_show(is_menu, "the menu")
+            ann.keys("Down")
+            p.wait_for(lambda c: highlighted(p, c) == [2], "entry 2 highlighted by Ann's key", source=p.cells)
+            bob.keys("Enter")
+            both_show(lambda s: s[2].startswith(" " * 19 + "PELIN IDEA:") and s[9].startswith("  ■ ■ ■ ■ ■"),
+                      "the rules opened by Bob's Enter")
+            ann.keys("x")
+            both_show(is_menu, "the menu after Ann's key")
+            bob.keys("C-c")
+            both_show(lambda s: any(r.startswith("Hit any key to return to system") for r in s),
+                      "the report of Bob's Ctrl+C")
+            # Keys of the report's first moments are dropped on purpose: Ann presses until it ends.
+            deadline = time.monotonic() + WAIT_SECONDS
+            while not os.path.exists(p.path("rc.txt")):
+                check(time.monotonic() < deadline, "ruk did not end on Ann's key at the report")
+                ann.keys("x")
+                time.sleep(0.3)
+            check(p.wait_exit() == 0, "exit status after Ann's key at the report")
+        finally:
+            for c in clients:
+                c.close()
+        p.check_restored()
+
+
+def case_english(a):
+    """ruk --language=en: the menu, the rules, the coming games and a whole match to the farewell,
+    every screen read without a word of the Finnish texts, the English standing where the Finnish
+    does; the winners file written in the same format."""
+    en = english()
+    finnish = finnish_words()
+
+    def no_finnish(s):
+        for r, row in enumerate(s):
+            seen = finnish.intersection(re.findall(r"[^\W\d_]{3,}", row))
+            check(not seen, "Finnish %s on row %d: %r" % (sorted(seen), r + 1, row))
+
+    def check_rows(s, first, lines, what):
+        for k, line in enumerate(lines):
+            check(s[first - 1 + k].rstrip() == line.rstrip(), "%s, row %d: %r" % (what, first + k, s[first - 1 + k]))
+
+    with Pane(a.ruk) as p:
+        p.screen_check = no_finnish
+        to_menu(p, args=["--language=en"], say=en)
+        choose(p, 2, 1, en)
+        s = p.wait_text(3, 20, texts("kIdeaHeadline", "en")[0], SCENE_SECONDS)
+        check_rows(s, 5, texts("kIdeaLines", "en"), "the rules")
+        p.keys("x")
+        p.wait_for(lambda s: is_menu(s, en), "the menu after the rules", SCENE_SECONDS)
+        choose(p, 3, 2, en)
+        s = p.wait_text(14, 10, texts("kPressA", "en")[0], SCENE_SECONDS)
+        check(s[2][19:].rstrip() == texts("kComingGamesHeadline", "en")[0], "the coming games' row 3: %r" % s[2])
+        check_rows(s, 5, texts("kComingGamesLines", "en"), "the coming games")
+        p.keys("x")
+        check(p.stays(lambda s: texts("kPressA", "en")[0] in s[13], 0.3), "a key other than a left")
+        p.keys("a")
+        p.wait_for(lambda s: is_menu(s, en), "the menu after the coming games", SCENE_SECONDS)
+        p.quit_by_break()
+    play_match(a, args=["--language=en"], say=en, screen_check=no_finnish)
+
+
+def play_match(a, size=(COLS, ROWS), args=(), say=FINNISH, screen_check=None):
+    """The whole match in a window of `size`, ruk started with `args`, its screens saying what
+    `say` has; the text of its screens at named moments. `screen_check` sees every screen read."""
     with open(a.fixture, "rb") as f:
         fixture = f.read()
     old = fixture.split(b"\r\n")[:10]
     snaps = {}
     with Pane(a.ruk, size=size) as p:
+        p.screen_check = screen_check
         p.copy_in(a.fixture, "ruk.vek")
-        to_menu(p)
+        to_menu(p, args=args, say=say)
         snaps["menu"] = p.wait_text(4, 28, "VETTOLA STUDIOS")
-        play_to_victory(p, snaps=snaps)
+        play_to_victory(p, snaps=snaps, say=say)
         p.wait_text(12, 10, "Wow, PöLLö! You've beaten ANNA in  R U K !")
         s = p.wait_text(15, 10, "Would you like to see last 10 winners in RUK? [Y/N]")
         snaps["victory"] = s[:9] + [""] + s[10:]  # CONGRATULATIONS!!! blinks: its row by chance
@@ -687,7 +883,7 @@ def play_match(a, size=(COLS, ROWS)):
         s = p.wait_for(lambda s: [s[8 + k][19:19 + len(n) + 1] for k, n in enumerate(shown)] ==
                        [n + " " for n in shown], "the ten names")
         check(s[5][43] == ":", "row 6: %r" % s[5])
-        p.wait_text(22, 10, "Paina Enteriä. Löydät sen avainpöydältäsi.. :)")
+        p.wait_text(22, 10, say["press_enter"])
         # The newest name blinks, drawn by the game, and alone; no cell uses the terminal's blink.
         newest = lambda s: s[8][19:25]
         p.wait_for(lambda s: newest(s).strip() == "" and s[9][19:19 + len(shown[1])] == shown[1],
@@ -701,10 +897,10 @@ def play_match(a, size=(COLS, ROWS)):
         p.keys("x", "Escape")
         check(p.stays(lambda s: "LAST 10 WINNERS IN" in s[5], 0.4), "a key other than Enter left the list")
         p.keys("Enter")
-        p.wait_for(is_menu, "the menu after the list")
-        wait_highlight(p, 1)
+        p.wait_for(lambda s: is_menu(s, say), "the menu after the list")
+        wait_highlight(p, 1, say)
         p.keys("Up")
-        wait_highlight(p, 5)
+        wait_highlight(p, 5, say)
         p.keys("Enter")
         check(p.wait_exit(SCENE_SECONDS) == 0, "exit status after the match")
         check_shell_below_screen(p)
@@ -713,7 +909,11 @@ def play_match(a, size=(COLS, ROWS)):
         w = p.window_screen()
         rc = [r for r in range(p.rows) if w[r].startswith("rc=")][0]
         check(rc >= 22, "the farewell's rows do not all stand above the shell's line")
-        snaps["farewell"] = [r[:COLS] if k != 3 else "" for k, r in enumerate(w[rc - 22:rc])] + [""] * 3
+        farewell = [r[:COLS] for r in w[rc - 22:rc]]  # rows 2-23
+        check(farewell[1].rstrip() == "    " + say["read_file"], "the farewell's row 3: %r" % farewell[1])
+        check(farewell[3][4:].rstrip() in say["farewell_lines"], "the farewell's row 5: %r" % farewell[3])
+        check(farewell[21].strip() == say["play_others"], "the farewell's row 23: %r" % farewell[21])
+        snaps["farewell"] = [r if k != 3 else "" for k, r in enumerate(farewell)] + [""] * 3
         check(not any("RUK needs" in r for r in p.window_screen()), "the request to enlarge")
         p.check_restored()
     return snaps
@@ -882,7 +1082,17 @@ def case_huge_winners_file(a):
 
 
 def case_no_winners_file(a):
-    with Pane(a.ruk) as p:
+    """A game with neither a start folder's file nor one to make the player's from (a copy away
+    from its source tree) reports the file missing, and makes none."""
+    folder = tempfile.mkdtemp(prefix="ruk-e2e-lone-")
+    try:
+        no_winners_file(lone_copy(a.ruk, folder))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def no_winners_file(ruk):
+    with Pane(ruk) as p:
         to_menu(p)
         choose(p, 4)
         p.wait_anywhere(r"^File not found in module RUK      at address [0-9A-F]{4}:[0-9A-F]{4}\s*$", SCENE_SECONDS)
@@ -1150,6 +1360,36 @@ def case_suspend(a):
         p.check_restored()
 
 
+def case_stop_in_take(a):
+    """Ctrl+Z in a take dialog while its blinking row is hidden: the screen that stays while the
+    game is stopped shows the row; after fg the row blinks again."""
+    with Pane(a.ruk) as p:
+        p.copy_in(a.fixture, "ruk.vek")
+        to_menu(p)
+        pid = p.pid()
+        to_first_turn(p)
+        p.wait_text(15, 26, "Valitse rivi, ANNA...", SCENE_SECONDS)
+        p.type("5")
+        p.wait_for(lambda s: "[1-5]" in s[15], "the take dialog")
+        p.wait_for(lambda s: BOTTOM_ROW(s).strip() == "", "the chosen row hidden by its blink")
+        p.keys("C-z")
+        p.wait_for(lambda st: st == "T", "ruk to stop", source=lambda: process_state(pid))
+        w = p.wait_for(lambda s: p.prompt_at_cursor(s), "the shell prompt while stopped", source=p.window_screen)
+        # The shell's lines below the screen may have scrolled it: the question's row says where.
+        asked = [r for r, line in enumerate(w) if "Montako tältä riviltä otetaan pois? [1-5]" in line]
+        check(len(asked) == 1, "the take dialog's question while stopped:\n" + "\n".join(w))
+        shown = w[asked[0] - 2][29:46]
+        check(shown == BOTTOM_BLOCKS, "the chosen row while stopped: %r\n%s" % (shown, "\n".join(w)))
+        p.type("fg")
+        p.keys("Enter")
+        p.wait_for(lambda s: "[1-5]" in s[15] and BOTTOM_ROW(s) == BOTTOM_BLOCKS, "the take dialog after fg")
+        check(process_state(pid) != "T", "ruk still stopped after fg")
+        p.wait_for(lambda s: BOTTOM_ROW(s).strip() == "", "the chosen row hidden by its blink after fg")
+        p.wait_for(lambda s: BOTTOM_ROW(s) == BOTTOM_BLOCKS, "the chosen row shown again after fg")
+        p.quit_by_break()
+        p.check_restored()
+
+
 def signal_case(sig):
     def run(a):
         with Pane(a.ruk) as p:
@@ -1176,11 +1416,12 @@ def winners_lines(data):
     return [n.decode("cp437") for n in data.split(b"\r\n")[:10]]
 
 
-def run_plain(ruk, *args, stdout=subprocess.PIPE, home=None):
-    """ruk without a terminal: stdin from /dev/null, output to pipes (or the given file)."""
-    env = dict(os.environ)
-    if home:
-        env["HOME"] = home
+def run_plain(ruk, *args, stdout=subprocess.PIPE, env=None):
+    """ruk without a terminal: stdin from /dev/null, output to pipes (or the given file); `env`
+    in place of the test's own HOME and XDG_DATA_HOME."""
+    given, env = env or {}, dict(os.environ)
+    env.update(given)
+    if given and "XDG_DATA_HOME" not in given:
         env.pop("XDG_DATA_HOME", None)
     return subprocess.run([ruk] + list(args), stdin=subprocess.DEVNULL, stdout=stdout,
                           stderr=subprocess.PIPE, timeout=10, env=env)
@@ -1200,26 +1441,40 @@ def wait_list(p, names, what):
                [n + " " for n in names], what)
 
 
+USAGE = "Usage: ruk [-h | --help | --version]\n"
+
+
 def case_options(a):
     """--help and --version answer on standard output with status 0, without a terminal and in
     one; anything else gets the usage on standard error and status 2. None draws a screen."""
     r = run_plain(a.ruk, "--help")
     out = r.stdout.decode()
     check(r.returncode == 0 and not r.stderr, "--help: status %d, stderr %r" % (r.returncode, r.stderr))
-    check(out.startswith("Usage: ruk [-h | --help | --version]\n"), "--help begins %r" % out[:60])
-    for piece in ["--version", "Ctrl+C", "Esc", "Winners: ruk.vek in the folder the game is started from",
-                  "winners list waits for Enter", "coming games for\na or A"]:
-        check(piece in out, "--help says nothing of %r:\n%s" % (piece, out))
+    check(out.startswith(USAGE), "--help begins %r" % out[:60])
+    words = " ".join(out.split())
+    for piece in ["--version", "--language=en", "--language=fi", "Ctrl+C", "Esc",
+                  "Winners: ruk.vek in the folder the game is started from", "winners list waits for Enter",
+                  "coming games for a or A", "Ctrl+Z suspends it (fg resumes)"]:
+        check(piece in words, "--help says nothing of %r:\n%s" % (piece, out))
     check("any other screen" not in out.lower(), "--help still says every other screen takes any key")
+    wide = [line for line in out.split("\n") if len(line) > 79]
+    check(not wide, "--help has lines wider than 79 columns: %r" % wide)
+    # Paths as the terminal shows them in its character set; a control byte never reaches it.
+    for xdg, shown in [("/tmp/P\u00e4ivi", "/tmp/P\u00e4ivi/ruk/ruk.vek"),
+                       ("/tmp/a\x1b[2J\\b", "/tmp/a\\x1b[2J\\b/ruk/ruk.vek")]:
+        told = help_winners(run_plain(a.ruk, "--help", env={"XDG_DATA_HOME": xdg, "LANG": "C.UTF-8"}).stdout.decode())
+        check(" %s, made on first start from " % shown in told, "--help shows %r as:\n%s" % (xdg, told))
     r = run_plain(a.ruk, "-h")
     check(r.returncode == 0 and r.stdout.decode() == out and not r.stderr, "-h is not --help: %r" % r.stdout[:80])
     r = run_plain(a.ruk, "--version")
     check(r.returncode == 0 and r.stdout.decode() == "ruk %s\n" % a.version and not r.stderr,
           "--version: status %d, %r %r" % (r.returncode, r.stdout, r.stderr))
-    for args in [["--bogus"], ["-x"], ["-h", "--help"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"]]:
+    for args in [["--bogus"], ["-x"], ["-h", "--help"], ["--help", "--version"], ["--version", "x"], [""], ["\x1b[2J"],
+                 ["--language=de"], ["--language="], ["--language"], ["--language=EN"], ["--language=en", "--help"],
+                 ["--language=\x1b[2J"]]:
         r = run_plain(a.ruk, *args)
         err = r.stderr.decode()
-        check(r.returncode == 2 and not r.stdout and "Usage: ruk [-h | --help | --version]" in err,
+        check(r.returncode == 2 and not r.stdout and USAGE in err,
               "%r: status %d, stdout %r, stderr %r" % (args, r.returncode, r.stdout, err))
         check("\x1b" not in err, "%r: a control byte reached stderr: %r" % (args, err))
     with open("/dev/full", "w") as full:
@@ -1227,7 +1482,8 @@ def case_options(a):
     check(r.returncode != 0, "--help into a full disk reported success")
 
     with Pane(a.ruk) as p:
-        for args, rc, shown in [(["--version"], 0, "ruk %s" % a.version), (["--help"], 0, "Usage: ruk"),
+        # The help is taller than the window: its end is what stays in sight.
+        for args, rc, shown in [(["--version"], 0, "ruk %s" % a.version), (["--help"], 0, "Winners: ruk.vek"),
                                 (["--nonsense"], 2, "ruk: unknown argument '--nonsense'")]:
             for name in ("rc.txt", "stty.after"):
                 if os.path.exists(p.path(name)):
@@ -1240,20 +1496,78 @@ def case_options(a):
             p.check_restored()
 
 
+def lone_copy(ruk, folder):
+    """A copy of `ruk` in `folder`, where neither an installed supplied file nor a source tree
+    stands beside it: a game that has no winners file to make the player's from."""
+    copy = os.path.join(folder, "ruk")
+    shutil.copy2(ruk, copy)
+    return copy
+
+
+def help_winners(out):
+    """The help's paragraph on where the winners go, its lines joined by blanks."""
+    return " ".join(out[out.index("Winners:"):].split())
+
+
+def check_data_folder(ruk, env, data, supplied_path, work, fixture, between=None):
+    """The game from an empty folder keeps its winners in the data folder `data`, made from the
+    supplied file: it shows the supplied winners, records a match there and shows that winner
+    from another empty folder; a folder with a "ruk.vek" of its own keeps its own. The start
+    folders stay as they were. `between` runs after the first game."""
+    starts = [os.path.join(work, n) for n in ("start1", "start2", "start3")]
+    for d in starts:
+        os.mkdir(d)
+    told = help_winners(run_plain(ruk, "--help", env=env).stdout.decode())
+    check("else %s, made on first start from %s." % (data, supplied_path) in told,
+          "--help does not name the data folder %s:\n%s" % (data, told))
+    check(not os.path.exists(data), "--help made the data file")
+    supplied = read_bytes(supplied_path)
+    names = winners_lines(supplied)
+    after = ["Pöllö"] + names[:9]
+
+    with Pane(ruk, env) as p:
+        to_menu(p, cwd=starts[0])
+        check(read_bytes(data) == supplied, "the data folder's first copy differs from the supplied file")
+        check_list(p, names, "the supplied names")
+        play_to_victory(p, current=4)
+        p.type("y")
+        p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
+        wait_list(p, after, "the new winner over the supplied names")
+        p.keys("Enter")
+        p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
+        p.quit_by_break()
+    check(winners_lines(read_bytes(data)) == after, "data folder after the match: %r" % read_bytes(data))
+    if between:
+        between()
+
+    with Pane(ruk, env) as p:
+        to_menu(p, cwd=starts[1])
+        check_list(p, after, "the recorded winner from another folder")
+        p.quit_by_break()
+
+    own = read_bytes(fixture)
+    shutil.copyfile(fixture, os.path.join(starts[2], "ruk.vek"))
+    with Pane(ruk, env) as p:
+        to_menu(p, cwd=starts[2])
+        check_list(p, winners_lines(own), "the start folder's own names")
+        p.quit_by_break()
+    check(read_bytes(os.path.join(starts[2], "ruk.vek")) == own, "the start folder's own file changed")
+    check(winners_lines(read_bytes(data)) == after, "the data folder changed by a game with its own file")
+    for d, want in zip(starts, [[], [], ["ruk.vek"]]):
+        check(sorted(os.listdir(d)) == want, "%s holds %s" % (d, os.listdir(d)))
+    return after
+
+
 def case_install(a):
     """Installed into the player's ~/.local, where the supplied winners file and the data folder
-    share one folder: the game from an empty folder shows the supplied winners, records a match
-    in the player's data folder and shows that winner from another empty folder; installing
-    again keeps it; a folder with a "ruk.vek" of its own keeps its own. The start folders stay
-    as they were."""
+    share one folder, the game keeps its winners in the data folder (check_data_folder);
+    installing again keeps them."""
     check(a.build and a.source, "--build and --source are needed")
     work = tempfile.mkdtemp(prefix="ruk-install-")
     try:
         home = os.path.join(work, "home")
         prefix = os.path.join(home, ".local")
-        starts = [os.path.join(work, n) for n in ("start1", "start2", "start3")]
-        for d in [home] + starts:
-            os.mkdir(d)
+        os.mkdir(home)
 
         def install():
             r = subprocess.run([a.cmake or "cmake", "--install", a.build, "--prefix", prefix],
@@ -1264,50 +1578,49 @@ def case_install(a):
         for rel in ["bin/ruk", "share/ruk/supplied-winners.vek", "share/man/man6/ruk.6", "share/doc/ruk/README.md",
                     "share/doc/ruk/LICENSE"]:
             check(os.path.isfile(os.path.join(prefix, rel)), "not installed: " + rel)
-        supplied = read_bytes(os.path.join(a.source, "data/ruk.vek"))
-        check(read_bytes(supplied_path) == supplied, "installed supplied-winners.vek differs")
+        check(read_bytes(supplied_path) == read_bytes(os.path.join(a.source, "data/ruk.vek")),
+              "installed supplied-winners.vek differs")
         check(read_bytes(os.path.join(prefix, "share/man/man6/ruk.6")) == read_bytes(os.path.join(a.source, "doc/ruk.6")),
               "installed ruk.6 differs from doc/ruk.6")
-        ruk = os.path.join(prefix, "bin/ruk")
         data = os.path.join(home, ".local/share/ruk/ruk.vek")
-        told = run_plain(ruk, "--help", home=home).stdout.decode()
-        check("%s, made on first start from\n  %s.\n" % (data, supplied_path) in told,
-              "--help of the installed game does not name the data folder:\n" + told)
-        check(not os.path.exists(data), "--help made the data file")
-        names = winners_lines(supplied)
-        after = ["Pöllö"] + names[:9]
 
-        with Pane(ruk, {"HOME": home}) as p:
-            to_menu(p, cwd=starts[0])
-            check(read_bytes(data) == supplied, "the data folder's first copy differs from the supplied file")
-            check_list(p, names, "the supplied names")
-            play_to_victory(p, current=4)
-            p.type("y")
-            p.wait_text(6, 10, "LAST 10 WINNERS IN", SCENE_SECONDS)
-            wait_list(p, after, "the new winner over the supplied names")
-            p.keys("Enter")
-            p.wait_for(is_menu, "the menu after the list", SCENE_SECONDS)
-            p.quit_by_break()
-        check(winners_lines(read_bytes(data)) == after, "data folder after the match: %r" % read_bytes(data))
-        recorded = read_bytes(data)
-        install()
-        check(read_bytes(data) == recorded, "installing again changed the recorded winners: %r" % read_bytes(data))
+        def install_again():
+            recorded = read_bytes(data)
+            install()
+            check(read_bytes(data) == recorded, "installing again changed the recorded winners: %r" % read_bytes(data))
+        check_data_folder(os.path.join(prefix, "bin/ruk"), {"HOME": home}, data, supplied_path, work, a.fixture,
+                          install_again)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
-        with Pane(ruk, {"HOME": home}) as p:
-            to_menu(p, cwd=starts[1])
-            check_list(p, after, "the recorded winner from another folder")
-            p.quit_by_break()
 
-        own = read_bytes(a.fixture)
-        shutil.copyfile(a.fixture, os.path.join(starts[2], "ruk.vek"))
-        with Pane(ruk, {"HOME": home}) as p:
-            to_menu(p, cwd=starts[2])
-            check_list(p, winners_lines(own), "the start folder's own names")
+def case_build_folder(a):
+    """The game run from its build folder keeps its winners as the installed one does, in
+    $XDG_DATA_HOME/ruk, made from the source tree's data/ruk.vek (check_data_folder). A copy of
+    it away from the source tree still uses the winners recorded there, and with neither a
+    recorded nor a supplied file (another data folder) reports the file missing."""
+    check(a.source, "--source is needed")
+    work = tempfile.mkdtemp(prefix="ruk-build-folder-")
+    try:
+        home, xdg = os.path.join(work, "home"), os.path.join(work, "data")
+        os.mkdir(home)
+        env = {"HOME": home, "XDG_DATA_HOME": xdg}
+        data = os.path.join(xdg, "ruk/ruk.vek")
+        supplied_path = os.path.realpath(os.path.join(a.source, "data/ruk.vek"))
+        after = check_data_folder(a.ruk, env, data, supplied_path, work, a.fixture)
+        check(not os.path.exists(os.path.join(home, ".local")), "a data folder made in HOME")
+
+        elsewhere = os.path.join(work, "elsewhere")
+        os.mkdir(elsewhere)
+        lone = lone_copy(a.ruk, elsewhere)
+        told = help_winners(run_plain(lone, "--help", env=env).stdout.decode())
+        check(told.endswith("else %s." % data), "--help of a copy away from the source tree:\n" + told)
+        with Pane(lone, env) as p:
+            to_menu(p, cwd=os.path.join(work, "start1"))
+            check_list(p, after, "the recorded winners, from a copy away from the source tree")
             p.quit_by_break()
-        check(read_bytes(os.path.join(starts[2], "ruk.vek")) == own, "the start folder's own file changed")
-        check(winners_lines(read_bytes(data)) == after, "the data folder changed by a game with its own file")
-        for d, want in zip(starts, [[], [], ["ruk.vek"]]):
-            check(sorted(os.listdir(d)) == want, "%s holds %s" % (d, os.listdir(d)))
+        told = help_winners(run_plain(lone, "--help", env={"HOME": home}).stdout.decode())
+        check(told == "Winners: ruk.vek in the folder the game is started from.", "--help with neither:\n" + told)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -1538,11 +1851,49 @@ class RawTerminal:
         return rc
 
 
+def case_hostile_answers(a):
+    """Answers that hold Ctrl+C or Ctrl+Z inside, over 256 bytes or not, neither break nor stop
+    the game, and nothing of them becomes a key (a key would leave the title); answers sent with
+    the 8-bit CSI, raw or in UTF-8, are read as answers, not keys."""
+    work = tempfile.mkdtemp(prefix="ruk-answers-")
+    try:
+        shutil.copyfile(a.fixture, os.path.join(work, "ruk.vek"))
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "HOME": work, "TERM": "xterm"}
+        long = b"x" * 300
+        answers = {
+            "Ctrl+C in a long answer": b"\x1bP>|" + long + b"\x03" + b"zz" * 40 + b"\x1b\\\x1b[?64;1c",
+            "Ctrl+Z in a long answer": b"\x1bP>|" + long + b"\x1a" + b"zz" * 40 + b"\x1b\\\x1b[?64;1c",
+            "Ctrl+C in the parameters": b"\x1b[?64;\x03" + b"1;2c",
+            "8-bit CSI": b"\x9b?64;1;2c",
+            "8-bit CSI in UTF-8": b"\xc2\x9b?64;1;2c",
+        }
+        for what, answer in answers.items():
+            t = RawTerminal(a.ruk, env, work, answer)
+            t.wait_for("VETTOLA", "the title (%s)" % what)
+            t.pump(0.6)
+            out = t.output
+            check(b"*Break*" not in out and b"LOPETA" not in out, "%s: the game took a key or broke: %r"
+                  % (what, out[-200:]))
+            check(process_state(t.proc.pid) not in ("T", "gone", "Z"), "%s: the game stopped or ended" % what)
+            t.type("\x03")
+            t.wait_for("Hit any key", "the break's report (%s)" % what)
+            t.pump(0.5)
+            t.type("x")
+            check(t.finish() == 0, "%s: the exit status after the break" % what)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# The question at start asks the cursor's colour.
+QUESTION_OSC12 = b"\x1b]12;?\x07"
+
+
 def case_cursor_restore(a):
-    """Only what the game changed of the cursor is put back at its end, to the terminal's own
-    look: nothing of the cursor's shape or colour after a game in which no name was typed; after
-    a typed name, the shape the terminal reported (DECRQSS) or DECSCUSR 0, and OSC 112. A planted
-    terminfo entry whose cursor strings write the clipboard and the title sends none of them."""
+    """Only what the game changed of the cursor is put back at its end, as the terminal reported
+    it at start: nothing of the cursor's shape or colour after a game in which no name was typed;
+    after a typed name, the shape the terminal reported (DECRQSS) and the colour it named (OSC
+    12), and where it reported neither, no change of either at all. A planted terminfo entry whose
+    cursor strings write the clipboard and the title sends none of them."""
     work = tempfile.mkdtemp(prefix="ruk-cursor-")
     try:
         shutil.copyfile(a.fixture, os.path.join(work, "ruk.vek"))
@@ -1564,7 +1915,8 @@ def case_cursor_restore(a):
         t.type("\x1b[A\r")
         check(t.finish() == 0, "the farewell's exit status")
         out = t.output
-        check(not shape.search(out) and b"\x1b]1" not in out, "a cursor look sent without a name typed: %r"
+        check(not shape.search(out) and b"\x1b]1" not in out.replace(QUESTION_OSC12, b""),
+              "a cursor look sent without a name typed: %r"
               % [m.group() for m in shape.finditer(out)])
         check(out.endswith(b"\x1b[0m\x1b[?25h"), "the last bytes are %r" % out[-40:])
 
@@ -1587,12 +1939,22 @@ def case_cursor_restore(a):
             check(t.finish() == 0, "the exit status after the break")
             return t.output
 
-        for answer, reset in [(b"", b"\x1b[0 q"), (b"\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", b"\x1b[4 q")]:
+        out = typed_name(xterm)
+        check(not shape.search(out) and b"\x1b]1" not in out.replace(QUESTION_OSC12, b""),
+              "a cursor look sent to a terminal that reported none: %r" % [m.group() for m in shape.finditer(out)])
+        green = b"\x1b]12;rgb:0000/ffff/0000"
+        for answer, reset, colour in [(b"\x1bP1$r4 q\x1b\\\x1b[?64;1;2c", b"\x1b[4 q", None),
+                                      (b"\x1bP1$r6 q\x1b\\" + green + b"\x07\x1b[?64;1;2c", b"\x1b[6 q", green + b"\x07")]:
             out = typed_name(xterm, answer)
             after = out[out.rfind(b"\x1b[3 q"):]
-            check(out.count(b"\x1b[3 q") >= 1 and reset in after and b"\x1b]112\x07" in after,
-                  "after a typed name the cursor was not put back with %r and OSC 112: %r" % (reset, after[-200:]))
+            check(out.count(b"\x1b[3 q") >= 1 and reset in after, "after a typed name the cursor's shape was not "
+                  "put back with %r: %r" % (reset, after[-200:]))
             check(out.count(reset) == 1, "the shape put back %d times" % out.count(reset))
+            check(b"\x1b]112" not in out, "OSC 112 sent: the terminal's colour is put back as it named it")
+            if colour:
+                check(b"\x1b]12;#" in out and colour in after, "the colour not put back with %r: %r" % (colour, after[-200:]))
+            else:
+                check(b"\x1b]12;" not in out.replace(QUESTION_OSC12, b""), "a colour set where none was named")
 
         out = typed_name(dict(base, TERM="ruk-hostile", TERMINFO=os.path.join(work, "terminfo")))
         for hostile in [b"\x1b]52", b"\x1b]0;", b"pwned", b"owned"]:
@@ -1610,6 +1972,8 @@ CASES = {
     "farewell": case_farewell,
     "match": case_match,
     "match_80x24": case_match_80x24,
+    "english": case_english,
+    "shared_game": case_shared_game,
     "big_window": case_big_window,
     "huge_window": case_huge_window,
     "disk_full": case_disk_full,
@@ -1623,9 +1987,12 @@ CASES = {
     "sigint": signal_case(signal.SIGINT),
     "small_window": case_small_window,
     "suspend": case_suspend,
+    "stop_in_take": case_stop_in_take,
     "install": case_install,
+    "build_folder": case_build_folder,
     "hostile_env": case_hostile_env,
     "cursor_restore": case_cursor_restore,
+    "hostile_answers": case_hostile_answers,
     "manual": case_manual,
     "options": case_options,
     "package": case_package,
@@ -1643,13 +2010,22 @@ def main():
     ap.add_argument("--source")
     ap.add_argument("--cpack")
     ap.add_argument("--version")
-    ap.add_argument("case", choices=sorted(CASES))
+    ap.add_argument("--list", action="store_true", help="print the cases' names, one a line")
+    ap.add_argument("case", nargs="?", choices=sorted(CASES))
     a = ap.parse_args()
+    if a.list:
+        print("\n".join(CASES))
+        return 0
+    if not a.case:
+        ap.error("name a case, or --list")
     if a.case not in ("install", "manual", "package", "hostile_env"):
         if not shutil.which("tmux"):
             print("tmux is not installed (apt-get install tmux)")
             return 1
         check(a.ruk and os.access(a.ruk, os.X_OK), "no ruk binary at %r" % a.ruk)
+    global CASE
+    CASE = a.case
+    artefacts.clear(HARNESS, CASE)
     try:
         if CASES[a.case](a) == SKIPPED:
             return SKIPPED

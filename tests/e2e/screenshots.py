@@ -5,7 +5,8 @@
 
 Plays the run of the end-to-end test in xterm and keeps a picture at each of its moments, each
 taken when the logo's band of light stands on it and blinking text shows: title, menu, rules (the
-idea screen, visited from the menu), turn, take (the dialog), victory, winners, farewell.
+idea screen, visited from the menu), turn, take (the dialog), victory, winners, farewell; and the
+rules of ruk --language=en (rules-en).
 """
 
 import argparse
@@ -15,7 +16,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import x11  # noqa: E402
-from emulators_e2e import NEAR, VGA, Failed, menu_in_vga, play  # noqa: E402
+from emulators_e2e import NEAR, VGA, Failed, Run, menu_in_vga, play  # noqa: E402
 
 WHITE = VGA[15]
 # Where the logo's bottom row stands in each moment (the band at its best shows it bright white),
@@ -61,6 +62,27 @@ def photographer(out, sizes):
     return moment
 
 
+def english_rules(display, emulator, ruk, fixture, out, sizes):
+    """The rules screen of ruk --language=en, entry 2 of the menu."""
+    run = Run(display, emulator, ruk, fixture, args=["--language=en"])
+    try:
+        run.start()
+        run.wait(lambda s: s.has(14, range(28, 43), VGA[7], NEAR) or s.has(14, range(28, 43), VGA[8], NEAR),
+                 "the title screen's signature")
+        run.key("x")
+        run.wait(lambda s: s.has(12, range(30, 40), VGA[12], NEAR), "the menu, entry 1 highlighted")
+        run.key("Down")
+        run.wait(lambda s: s.has(13, range(33, 38), VGA[12], NEAR), "entry 2 highlighted")
+        run.key("Return")
+        shot = run.wait(lambda s: s.has(3, range(20, 38), VGA[12], NEAR) and s.has(10, range(1, 50), VGA[10], NEAR),
+                        "the rules in English")
+        path = os.path.join(out, "rules-en.png")
+        x11.write_png(path, text_area(shot))
+        sizes["rules-en"] = os.path.getsize(path)
+    finally:
+        run.stop()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--ruk", required=True)
@@ -76,6 +98,7 @@ def main():
         with x11.Display() as display:
             play(display, x11.BY_NAME[a.emulator], a.ruk, a.fixture,
                  extra_env=dict(kv.split("=", 1) for kv in a.env), moment=photographer(a.out, sizes))
+            english_rules(display, x11.BY_NAME[a.emulator], a.ruk, a.fixture, a.out, sizes)
     except (x11.XError, Failed, TimeoutError) as e:
         print("screenshots: %s" % e, file=sys.stderr)
         return 1

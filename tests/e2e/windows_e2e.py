@@ -6,7 +6,10 @@ In tmux, beside the Linux build given the same keys, every screen compared cell 
 editing keys, Ctrl+C's report. Then the console as the game found it, read by console_state.exe
 before and after a game in one console, in tmux and in a wineconsole window under Xvfb, where
 screenshots show each screen's colours, the screen re-placed when the window is resized, and the
-take dialog's row blinking.
+take dialog's row blinking: once with the console's font as the prefix has it, once with cells of
+9×18 pixels. Where the screen stands after a resize follows from the window in cells as the
+console reports it (console_state.exe --window, beside the game). A failing case leaves its
+screens and output in build-logs/e2e/ (see artefacts.py).
 
     windows_e2e.py --exe ruk.exe --state console_state.exe --linux ruk --fixture FILE [CASE...]
 
@@ -15,6 +18,7 @@ as skipped, with the reason.
 """
 
 import argparse
+import json
 import os
 import shlex
 import shutil
@@ -24,17 +28,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import artefacts  # noqa: E402
 import ruk_e2e as e  # noqa: E402
 import x11  # noqa: E402
 
 check, Failed = e.check, e.Failed
 # wine's console draws the sixteen colours as ANSI numbers them (VGA 1 is blue, ANSI 1 red); the
 # Linux build beside it draws 24-bit colour.
-VGA_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
-VGA_RGB = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA), (0xAA, 0x00, 0x00),
-           (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF),
-           (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF), (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55),
-           (0xFF, 0xFF, 0xFF)]
+VGA_OF_ANSI, VGA_RGB = artefacts.VGA_OF_ANSI, artefacts.VGA_RGB
 SAME_SECONDS = 5.0
 SKIPPED = 77
 
@@ -109,8 +110,8 @@ def differences(a, b, limit=6):
 class WinePane(e.Pane):
     """A pane whose ruk is ruk.exe under wine."""
 
-    def __init__(self, exe, env=None):
-        e.Pane.__init__(self, shutil.which("wine"), dict(wine_env(), **(env or {})))
+    def __init__(self, exe, env=None, label=None):
+        e.Pane.__init__(self, shutil.which("wine"), dict(wine_env(), **(env or {})), label=label)
         self.exe = os.path.abspath(exe)
 
     def start(self):
@@ -192,7 +193,8 @@ class Twin:
 
 
 def twin_panes():
-    return e.Pane(os.path.abspath(A.linux), {"TERM": "xterm-256color", "COLORTERM": "truecolor"}), WinePane(A.exe)
+    return (e.Pane(os.path.abspath(A.linux), {"TERM": "xterm-256color", "COLORTERM": "truecolor"}, label="linux"),
+            WinePane(A.exe, label="windows"))
 
 
 def case_match():
@@ -266,10 +268,13 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def game_between_states(folder):
-    """For cmd /c: read the console, play a game in it, read it again."""
+def game_between_states(folder, watch=False):
+    """For cmd /c: read the console, play a game in it, read it again; with `watch`, the
+    console's window watched beside the game, into window.txt."""
     state = windows_path(A.state)
-    return "cd /d %s & %s before.txt & %s & %s after.txt" % (windows_path(folder), state, windows_path(A.exe), state)
+    watcher = "start /b %s --window window.txt after.txt & " % state if watch else ""
+    return "cd /d %s & %s before.txt & %s%s & %s after.txt" % (windows_path(folder), state, watcher,
+                                                               windows_path(A.exe), state)
 
 
 def read_state(folder, name, timeout=e.SCENE_SECONDS):
@@ -313,9 +318,11 @@ def case_console_restored():
 
 # VGA red and white as the screenshot shows them where the game could set the colour table.
 RED, WHITE = (0xAA, 0x00, 0x00), (0xFF, 0xFF, 0xFF)
-# wine's console window draws a vertical scroll bar of this many pixels right of the cells.
-SCROLL_BAR_PX = 17
 WINDOW_SECONDS = 30.0
+# The console's font for a case that sets its own (HKCU\Console, the test prefix's), and the
+# values kept there meanwhile, put back at the case's end or by the next case if it was killed.
+CONSOLE_FONT_KEY = "HKCU\\Console"
+FONT_VALUES = ("FaceName", "FontSize")
 
 
 def table_entry(state, n):
@@ -324,38 +331,80 @@ def table_entry(state, n):
     return (bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16)
 
 
-def pixel_at(line, rgb):
-    """Where the RGB bytes `line` first hold the pixel `rgb` (at a pixel's start, not across
-    two), in pixels; -1 where they do not."""
-    at = line.find(rgb)
-    while at >= 0 and at % 3:
-        at = line.find(rgb, at + 1)
-    return at // 3 if at >= 0 else -1
+class ConsoleWindow:
+    """The console's own account of its window, from console_state.exe --window: the last line
+    it wrote of the window and the buffer in cells, the font's cell and the scroll bars' width in
+    pixels."""
+
+    def __init__(self, line):
+        f = line.split()
+        self.line = line.strip()
+        self.cols, self.rows = int(f[1]), int(f[2])
+        self.buffer = (int(f[6]), int(f[7]))
+        self.cell = (int(f[9]), int(f[10]))
+        self.bar_px = (int(f[12]), int(f[13]))
+
+    def __str__(self):
+        return "%d×%d cells (buffer %d×%d, cells of %d×%d px)" % ((self.cols, self.rows) + self.buffer + self.cell)
+
+    def bars(self):
+        """The scroll bars the window shows, in pixels across and down: one beside the cells where
+        the buffer is taller than the window, one below where it is wider."""
+        return (self.bar_px[0] if self.buffer[1] > self.rows else 0,
+                self.bar_px[1] if self.buffer[0] > self.cols else 0)
+
+    def pixels_for(self, cols, rows):
+        """The window's size in pixels that wine's console, which takes the scroll bars as they
+        stand before a resize, turns into `cols`×`rows` cells."""
+        across, down = self.bars()
+        return cols * self.cell[0] + across, rows * self.cell[1] + down
+
+    def menu_at(self):
+        """Where the menu's "M E N U" (screen row 10, column 30) stands in this window: the screen
+        in its middle, as the game places it."""
+        return 10 + max(0, (self.rows - e.ROWS) // 2), 30 + max(0, (self.cols - e.COLS) // 2)
 
 
 class WineConsoleWindow:
     """The game in a console window of wine's own (wineconsole), on an X display: its keys typed
-    with xdotool, its cells read from screenshots. wineconsole hands the window to wine's
-    console host and returns at once, so the window, not the process, says the game runs."""
+    with xdotool, its cells read from screenshots, its size in cells from the console itself.
+    wineconsole hands the window to wine's console host and returns at once, so the window, not
+    the process, says the game runs."""
 
-    def __init__(self, display, command, cwd):
+    def __init__(self, display, command, folder):
         self.display = display
+        self.folder = folder
         env = dict(display.env(), **wine_env())
         # A wine server left from games in a terminal has its desktop on no display: the window
         # would never show. It ends a few seconds after its last program.
         subprocess.run(["wineserver", "-w"], env=env, timeout=30, check=False)
-        self.proc = subprocess.Popen(["wine", "wineconsole"] + command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.wine_log = open(os.path.join(folder, "wine.log"), "w")
+        self.proc = subprocess.Popen(["wine", "wineconsole"] + command, env=env, cwd=folder, stdin=subprocess.DEVNULL,
+                                     stdout=self.wine_log, stderr=subprocess.STDOUT, start_new_session=True)
         wins = x11.wait_until(lambda: [w for w in display.top_windows() if w[3] > 100 and w[4] > 100],
                               "the wineconsole window", WINDOW_SECONDS, poll=0.1)
         self.window = max(wins, key=lambda w: w[3] * w[4])
         self.id, x, y, width, height = self.window
-        # The window opens at 80x25 cells and a scroll bar.
-        self.cell = ((width - SCROLL_BAR_PX) // e.COLS, height // e.ROWS)
-        self.size = (width, height)
         display.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
         display.xdotool("windowfocus", str(self.id))
-        self.table = None
+        self.console = self.table = None
+
+    def wait_reported(self):
+        """Waits for the console's first report of its window (console_state.exe --window)."""
+        self.console = x11.wait_until(self.reported, "the console's window from console_state.exe", WINDOW_SECONDS)
+
+    @property
+    def cell(self):
+        return self.console.cell
+
+    def reported(self):
+        """What the console said last of its window, or None before it has said anything."""
+        try:
+            with open(os.path.join(self.folder, "window.txt")) as f:
+                lines = [line for line in f.read().split("\n")[:-1] if line.startswith("window ")]
+        except OSError:
+            return None
+        return ConsoleWindow(lines[-1]) if lines else None
 
     def shot(self):
         _, x, y, width, height = self.window
@@ -367,40 +416,47 @@ class WineConsoleWindow:
     def type(self, text):
         self.display.xdotool("type", "--delay", "40", text)
 
-    def resize(self, width, height):
+    def resize(self, cols, rows):
+        """Resizes the window to hold `cols`×`rows` cells with the scroll bars as they stand, and
+        waits until the console reports a window other than before; returns what it reports."""
+        before = self.console
+        width, height = before.pixels_for(cols, rows)
         self.display.xdotool("windowsize", str(self.id), str(width), str(height))
         self.window = x11.wait_until(lambda: [w for w in self.display.top_windows()
                                               if w[0] == self.id and w[3:] == (width, height)],
-                                     "the window at %dx%d" % (width, height), WINDOW_SECONDS)[0]
+                                     "the window at %dx%d px" % (width, height), WINDOW_SECONDS)[0]
+        try:
+            self.console = x11.wait_until(lambda: (lambda now: now if now.line != before.line else None)(
+                self.reported()), "the console to take the new size", WINDOW_SECONDS)
+        except TimeoutError as err:
+            raise Failed("%s: at %dx%d px it still reports %s" % (err, width, height, before))
+        return self.console
 
     def colours(self, n):
         """How colour `n` may look: VGA, or the table's own where wine kept it."""
         return {VGA_RGB[n], table_entry(self.table, n)}
 
-    def rows_in(self, ppm, colours):
-        """The screen rows (from 1) of the window where any cell shows a pixel of `colours`."""
-        width, height, data = ppm
+    def cells_area(self, ppm):
+        """The pixel columns and rows that the console's cells fill, left of and above its scroll
+        bars."""
+        width, height, _ = ppm
         cw, ch = self.cell
-        right = (width - SCROLL_BAR_PX) // cw * cw
-        patterns = [bytes(c) for c in colours]
-        rows = set()
-        for y in range(height // ch * ch):
-            if y // ch + 1 in rows:
-                continue
-            line = bytes(data[y * width * 3:(y * width + right) * 3])
-            if any(pixel_at(line, p) >= 0 for p in patterns):
-                rows.add(y // ch + 1)
-        return rows
+        return min(width, self.console.cols * cw), min(height, self.console.rows * ch)
+
+    def rows_in(self, ppm, colours):
+        """The window rows (from 1) where any cell shows a pixel of `colours`."""
+        cols, rows = self.console.cols, self.console.rows
+        return artefacts.pixel_rows(ppm, (0, 0) + self.cell, {"": colours}, (cols, rows))[""]
 
     def first_column(self, ppm, colours):
-        """The leftmost screen column (from 1) where a cell shows a pixel of `colours`, or None."""
-        width, height, data = ppm
-        cw, ch = self.cell
-        right = (width - SCROLL_BAR_PX) // cw * cw
+        """The leftmost window column (from 1) where a cell shows a pixel of `colours`, or None."""
+        width, _, data = ppm
+        right, bottom = self.cells_area(ppm)
         found = []
-        for y in range(height // ch * ch):
+        for y in range(bottom):
             line = bytes(data[y * width * 3:(y * width + right) * 3])
-            found += [x // cw + 1 for x in (pixel_at(line, bytes(rgb)) for rgb in colours) if x >= 0]
+            found += [x // self.cell[0] + 1 for x in (artefacts.pixel_at(line, bytes(rgb)) for rgb in colours)
+                      if x >= 0]
         return min(found, default=None)
 
     def wait_rows(self, pred, colours, what, timeout=WINDOW_SECONDS):
@@ -414,95 +470,236 @@ class WineConsoleWindow:
     def wait_colour(self, n, row, what, timeout=WINDOW_SECONDS):
         return self.wait_rows(lambda rows: row in rows, self.colours(n), what, timeout)
 
+    def leave_artefacts(self, error, case):
+        """The window's screenshot, the console's reports of its size, its state before and after
+        and wine's output in build-logs/e2e/; the failure's message gets their names, the window's
+        size and each colour's rows."""
+        def path(what):
+            return artefacts.path_for("wine", case, what)
+        try:
+            ppm = self.shot()
+        except x11.XError as err:
+            error.args = ("%s; no screenshot: %s" % (error, err),)
+            return
+        files = [path("screen.png")]
+        x11.write_png(files[0], ppm)
+        self.wine_log.flush()
+        files += [artefacts.save_copy(path(name), os.path.join(self.folder, name))
+                  for name in ("window.txt", "before.txt", "after.txt", "wine.log")]
+        if not self.console:
+            error.args = ("%s; the console reported no window%s" % (error, artefacts.note(files, "no rows read")),)
+            return
+        colours = {name: {rgb} | ({table_entry(self.table, n)} if self.table else set())
+                   for n, (name, rgb) in enumerate(zip(artefacts.VGA_NAMES, artefacts.VGA_RGB)) if n}
+        rows = artefacts.by_colour(artefacts.pixel_rows(ppm, (0, 0) + self.cell, colours,
+                                                        (self.console.cols, self.console.rows)))
+        error.args = ("%s; the console's window %s%s" % (error, self.console, artefacts.note(files, rows)),)
+
+    def close(self):
+        self.wine_log.close()
+
 
 def check_resize(w):
-    """From the menu (colour 12 from row 10, column 30): a larger window shows the screen in its
-    middle, one too small the request to enlarge it, and the first size the menu again."""
-    width, height = w.size
+    """From the menu: a larger window shows the screen in its middle, one too small the request to
+    enlarge it, and one that the console reports as at least 80×24 the menu again. Where the
+    menu stands follows from the console's window in cells."""
     lit = w.colours(12)
+    start = w.console
+    check(start.cols >= e.COLS and start.rows >= e.ROWS - 1, "the console opened at %s" % start)
+    row, col = start.menu_at()
     home = w.first_column(w.shot(), lit)
-    check(home == 30, "the menu's light red starts in column %s, not 30" % home)
-    w.resize(width + 20 * w.cell[0], height + 10 * w.cell[1])
-    w.wait_rows(lambda rows: rows and min(rows) >= 10 + 4, lit, "the menu moved down in a larger window")
+    check(home == col, "the menu's light red starts in column %s, not %d, in a window of %s" % (home, col, start))
+    larger = w.resize(start.cols + 20, start.rows + 10)
+    row, col = larger.menu_at()
+    w.wait_rows(lambda rows: rows and min(rows) == row, lit, "the menu on row %d in a window of %s" % (row, larger))
     moved = w.first_column(w.shot(), lit)
-    check(moved == home + 10, "in a window 20 columns wider the menu starts in column %s, not %d" % (moved, home + 10))
-    w.resize(width - 20 * w.cell[0], height - 5 * w.cell[1])
-    grey = w.colours(7)
-    w.wait_rows(lambda rows: rows == {1}, grey | lit, "only the request to enlarge the window, on row 1")
-    w.resize(width, height)
-    w.wait_rows(lambda rows: rows and min(rows) == 10, lit, "the menu back in place")
+    check(moved == col, "in a window of %s the menu starts in column %s, not %d" % (larger, moved, col))
+    smaller = w.resize(start.cols - 20, start.rows - 5)
+    check(smaller.cols < e.COLS, "the smaller window is %s" % smaller)
+    w.wait_rows(lambda rows: rows == {1}, w.colours(7) | lit,
+                "only the request to enlarge the window, on row 1, in a window of %s" % smaller)
+    # Back to the first size in cells: the buffer only grows, so a scroll bar may now stand where
+    # there was none, and the pixels differ from the first ones.
+    back = w.resize(start.cols, start.rows)
+    check(back.cols >= e.COLS and back.rows >= e.ROWS - 1, "asked for %d×%d cells, the console reports %s" %
+          (start.cols, start.rows, back))
+    row, col = back.menu_at()
+    w.wait_rows(lambda rows: rows and min(rows) == row, lit, "the menu back in place on row %d in a window of %s" %
+                (row, back))
+    check(w.first_column(w.shot(), lit) == col, "in a window of %s the menu does not start in column %d" % (back, col))
+    sizes = ", ".join("%d×%d" % (c.cols, c.rows) for c in (start, larger, smaller, back))
+    print("   %s: cells of %d×%d px; the window %s cells, the last %s" %
+          ((e.CASE,) + w.cell + (sizes, "with a scroll bar below" if back.bars()[1] else "with no scroll bar below")))
 
 
-def case_wineconsole():
-    """In a wineconsole window: the exact VGA white (and red, where wine draws the table it is
+def reg(*args):
+    return subprocess.run(["wine", "reg"] + list(args), env=wine_env(), stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=60)
+
+
+def font_saved_path():
+    return os.path.join(os.environ["WINEPREFIX"], "ruk-e2e-console-font.saved")
+
+
+def set_console_font(values):
+    """Sets (or, for None, removes) the FONT_VALUES of HKCU\\Console: (type, data) each."""
+    for name, value in zip(FONT_VALUES, values):
+        if value is None:
+            reg("delete", CONSOLE_FONT_KEY, "/v", name, "/f")
+        else:
+            check(reg("add", CONSOLE_FONT_KEY, "/v", name, "/t", value[0], "/d", value[1], "/f").returncode == 0,
+                  "wine reg could not set %s\\%s" % (CONSOLE_FONT_KEY, name))
+
+
+def console_font_values():
+    values = []
+    for name in FONT_VALUES:
+        r = reg("query", CONSOLE_FONT_KEY, "/v", name)
+        found = [line.strip().split("    ") for line in r.stdout.decode(errors="replace").splitlines()
+                 if line.strip().startswith(name + "    ")]
+        values.append((found[0][1], found[0][2] if len(found[0]) > 2 else "") if r.returncode == 0 and found else None)
+    return values
+
+
+def restore_console_font():
+    """Puts back the console's font as a killed case with a font of its own found it."""
+    try:
+        with open(font_saved_path()) as f:
+            saved = json.load(f)
+    except OSError:
+        return
+    set_console_font([tuple(v) if v else None for v in saved])
+    os.remove(font_saved_path())
+
+
+def with_console_font(cell, run):
+    """`run()` with the test prefix's console font set to DejaVu Sans Mono of `cell` (width,
+    height) pixels, then the font as it was."""
+    restore_console_font()
+    with open(font_saved_path(), "w") as f:
+        json.dump(console_font_values(), f)
+    try:
+        set_console_font([("REG_SZ", x11.FONT), ("REG_DWORD", "0x%08x" % (cell[1] << 16 | cell[0]))])
+        return run()
+    finally:
+        restore_console_font()
+
+
+def case_wineconsole(cell=None):
+    """In a wineconsole window, with the console's font as the prefix has it or of `cell`
+    (width, height) pixels: the exact VGA white (and red, where wine draws the table it is
     given), the screen re-placed on a resize, the take dialog's row shown and hidden by the
     game's blink, and the console's state after the game."""
+    return with_console_font(cell, lambda: game_in_window(cell)) if cell else game_in_window()
+
+
+def game_in_window(cell=None):
     folder = tempfile.mkdtemp(prefix="ruk-wineconsole-")
     shutil.copyfile(A.fixture, os.path.join(folder, "ruk.vek"))
+    w = None
     try:
         with x11.Display() as d:
             if not shutil.which("xdotool"):
                 raise x11.XError("xdotool is not installed")
             try:
-                w = WineConsoleWindow(d, ["cmd", "/c", game_between_states(folder)], folder)
+                w = WineConsoleWindow(d, ["cmd", "/c", game_between_states(folder, watch=True)], folder)
             except TimeoutError as err:
                 raise x11.XError(str(err))
-            w.table = read_state(folder, "before.txt")
-            # The title's logo turns in rows 10-15; the console's own cursor may stand on row 1.
-            w.wait_rows(lambda rows: rows & set(range(10, 16)), set().union(*(w.colours(n) for n in range(1, 16))),
-                        "the title screen", e.SCENE_SECONDS * 2)
-            w.key("x")
-            w.wait_colour(12, 10, "the menu's \"M E N U\"")
-            check_resize(w)
-            w.key("Return")  # the first entry: a match
-            w.wait_rows(lambda rows: 11 in rows, {WHITE}, "the greeting in VGA white")
-            w.key("x")
-            w.wait_colour(4, 5, "the first name's prompt")
-            w.type("A")
-            w.key("Return")
-            w.wait_colour(11, 7, "the remark on the first name")
-            w.key("x")
-            w.wait_colour(15, 4, "the first name repeated")
-            w.type("B")
-            w.key("Return")
-            w.wait_colour(11, 7, "the remark on the second name")
-            w.key("x")
-            w.wait_colour(10, 8, "the thanks for the names")
-            w.key("x")
-            w.wait_colour(9, 10, "the title card")
-            w.key("x")
-            w.wait_rows(lambda rows: 1 in rows, w.colours(4), "the turn's status row")
-            # wine 8 takes a colour table from SetConsoleScreenBufferInfoEx yet draws and reads back
-            # its own: the status row's red is VGA red only where the table is honoured.
-            if 1 not in w.rows_in(w.shot(), {RED}):
-                print("   note: wine kept its own colour table: red is #%02X%02X%02X, not VGA red" %
-                      table_entry(w.table, 4))
-            w.type("5")
-            w.wait_colour(12, 16, "the take dialog's question")
-            # Row 5's blocks (screen row 14) blink, drawn by the game: shown, hidden, shown.
-            blocks = w.colours(13)
-            for shown in (False, True):
-                w.wait_rows(lambda rows: (14 in rows) == shown, blocks,
-                            "the chosen row %s by the blink" % ("shown" if shown else "hidden"), 10)
-            w.key("ctrl+c")
-            w.wait_colour(12, 18, "the break's report")
-            # Keys in the report's first moments are dropped on purpose: the key is repeated.
-            after = os.path.join(folder, "after.txt")
-            deadline = time.monotonic() + e.WAIT_SECONDS
-            while not os.path.exists(after):
-                check(time.monotonic() < deadline, "the game did not end after a key at the report")
-                w.key("x")
-                time.sleep(0.3)
-            check_states(folder)
+            try:
+                w.wait_reported()
+                if cell:
+                    check(w.cell == cell, "the console's cells are %d×%d px, not %d×%d" % (w.cell + cell))
+                play_in_window(w, folder)
+            except (Failed, TimeoutError) as err:
+                failure = err if isinstance(err, Failed) else Failed(str(err))
+                w.leave_artefacts(failure, e.CASE)
+                raise failure
     except x11.XError as err:
-        print("skipped wineconsole: %s" % err)
+        print("skipped %s: %s" % (e.CASE, err))
         return SKIPPED
+    finally:
+        if w:
+            w.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def play_in_window(w, folder):
+    w.table = read_state(folder, "before.txt")
+    # The title's logo turns in rows 10-15; the console's own cursor may stand on row 1.
+    w.wait_rows(lambda rows: rows & set(range(10, 16)), set().union(*(w.colours(n) for n in range(1, 16))),
+                "the title screen", e.SCENE_SECONDS * 2)
+    w.key("x")
+    w.wait_colour(12, 10, "the menu's \"M E N U\"")
+    check_resize(w)
+    w.key("Return")  # the first entry: a match
+    w.wait_rows(lambda rows: 11 in rows, {WHITE}, "the greeting in VGA white")
+    w.key("x")
+    w.wait_colour(4, 5, "the first name's prompt")
+    w.type("A")
+    w.key("Return")
+    w.wait_colour(11, 7, "the remark on the first name")
+    w.key("x")
+    w.wait_colour(15, 4, "the first name repeated")
+    w.type("B")
+    w.key("Return")
+    w.wait_colour(11, 7, "the remark on the second name")
+    w.key("x")
+    w.wait_colour(10, 8, "the thanks for the names")
+    w.key("x")
+    w.wait_colour(9, 10, "the title card")
+    w.key("x")
+    w.wait_rows(lambda rows: 1 in rows, w.colours(4), "the turn's status row")
+    # wine 8 takes a colour table from SetConsoleScreenBufferInfoEx yet draws and reads back
+    # its own: the status row's red is VGA red only where the table is honoured.
+    if 1 not in w.rows_in(w.shot(), {RED}):
+        print("   note: wine kept its own colour table: red is #%02X%02X%02X, not VGA red" %
+              table_entry(w.table, 4))
+    w.type("5")
+    w.wait_colour(12, 16, "the take dialog's question")
+    # Row 5's blocks (screen row 14) blink, drawn by the game: shown, hidden, shown.
+    blocks = w.colours(13)
+    for shown in (False, True):
+        w.wait_rows(lambda rows: (14 in rows) == shown, blocks,
+                    "the chosen row %s by the blink" % ("shown" if shown else "hidden"), 10)
+    w.key("ctrl+c")
+    w.wait_colour(12, 18, "the break's report")
+    # Keys in the report's first moments are dropped on purpose: the key is repeated.
+    after = os.path.join(folder, "after.txt")
+    deadline = time.monotonic() + e.WAIT_SECONDS
+    while not os.path.exists(after):
+        check(time.monotonic() < deadline, "the game did not end after a key at the report")
+        w.key("x")
+        time.sleep(0.3)
+    check_states(folder)
+
+
+def case_help():
+    """--help in an empty folder names the winners file the game will use there, the data folder's
+    %APPDATA%\\ruk\\ruk.vek, as Windows writes it; it has no Ctrl+Z, and no line of it (its CR
+    included) is wider than 79 columns."""
+    folder = tempfile.mkdtemp(prefix="ruk-wine-help-")
+    try:
+        def wine(*args):
+            r = subprocess.run(["wine"] + list(args), cwd=folder, env=dict(os.environ, **wine_env()),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            return r.returncode, r.stdout.decode("utf-8", errors="replace")
+        _, appdata = wine("cmd", "/c", "echo %APPDATA%")
+        rc, out = wine(os.path.abspath(A.exe), "--help")
+        check(rc == 0, "--help: status %d" % rc)
+        told = " ".join(out[out.find("Winners:"):].split())
+        data = appdata.strip() + "\\ruk\\ruk.vek"
+        check(" else %s, made on first start from " % data in told, "--help does not name %s:\n%s" % (data, out))
+        check("\\x5c" not in out and "Ctrl+Z" not in out, "--help:\n" + out)
+        wide = [line for line in out.split("\n") if len(line) > 79]
+        check(not wide, "--help has lines wider than 79 columns: %r" % wide)
+        check(os.listdir(folder) == [], "--help left %s in the start folder" % os.listdir(folder))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
 CASES = {"match": case_match, "editing": case_editing, "break": case_break,
-         "console_restored": case_console_restored, "wineconsole": case_wineconsole}
+         "console_restored": case_console_restored, "wineconsole": case_wineconsole,
+         "wineconsole_9x18": lambda: case_wineconsole((9, 18)), "help": case_help}
 A = None
 
 
@@ -524,6 +721,8 @@ def main():
     ap.add_argument("cases", nargs="*", choices=sorted(CASES) + [[]], default=[])
     A = ap.parse_args()
     failed = 0
+    e.HARNESS, e.CASE = "wine", "warm-up"
+    artefacts.clear(e.HARNESS, e.CASE)
     try:
         warm_up()
     except Failed as err:
@@ -531,6 +730,8 @@ def main():
         return 1
     for name in A.cases or list(CASES):
         start = time.monotonic()
+        e.CASE, e.Pane.made_in_case = name, 0
+        artefacts.clear(e.HARNESS, name)
         try:
             result = CASES[name]()
         except Failed as err:

@@ -364,7 +364,12 @@ TEST(RendererColor, VgaColoursMapToEachMode) {
       {ColorMode::TrueColor, 8, false, "38;2;85;85;85"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(colorParams(c.mode, c.vga, c.background), c.params) << "VGA " << c.vga;
+    TerminalProfile profile;
+    profile.colorMode = c.mode;
+    std::string sent;
+    Encoder encoder(profile, &sent);
+    encoder.setPen(c.background ? Pen{-1, c.vga, false} : Pen{c.vga, -1, false}, PenSpelling::Changes);
+    EXPECT_EQ(sent, "\x1b[" + std::string(c.params) + "m") << "VGA " << c.vga;
   }
 }
 

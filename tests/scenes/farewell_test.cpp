@@ -36,18 +36,8 @@ TEST(FarewellRoll, EveryTenthOfTheRangeHasItsLine) {
   for (const Case& c : kCases) EXPECT_EQ(farewellRollFor(c.r), c.roll) << c.r;
 }
 
-constexpr const char* kLines[10] = {
-    "RUK on VeK:n laatutuotantoa!",
-    "Seuraavaksi on tulossa: SUN'n'MOON: The FINAL Clash sekä KOBRA 2",
-    "Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/",
-    "C U Later!",
-    "VeK:n pelejä pitäisi löytyä lähiaikoina myös MBnetistä..",
-    "",
-    "VETTOLA STUDIOS - Suomalaisten tekstipelien ylivoimainen johtaja!",
-    "VETTOLA STUDIOS - Suomalaista laatutyötä jo vuodesta 1997!!!",
-    "Suosi Suomalaista! Pelaa VeK:n pelejä!!!",
-    "KIVIKONE 4.5 RLZ!!!",
-};
+// The line of `roll` as the player sees it.
+std::string lineOf(int roll) { return cp437ToUtf8(farewellLine(roll).fi); }
 
 // With the clock held at midnight every reseed gives 0.0, so only the generator's low eight
 // bits carry through the dissolve's 15000 passes; these start states give each roll (computed
@@ -70,7 +60,7 @@ TEST(FarewellScreen, LeavesItsLinesScrolledUpWithTheCursorOnTheFarewell) {
   EXPECT_EQ(h.row(3), "    LUE TEKSTITIEDOSTO! SIITÄ SAAT HYÖDYLLISTÄ LISÄINFOA!");
   EXPECT_TRUE(rowsBlank(h, 4, 4));
   EXPECT_EQ(h.row(5), "    Käy zekkaamassa kotisivumme: http://www.vettola-studios.example/");
-  EXPECT_TRUE(textAt(h, 5, 5, kLines[2], 12));
+  EXPECT_TRUE(textAt(h, 5, 5, lineOf(3), 12));
   EXPECT_TRUE(rowsBlank(h, 6, 22));
   EXPECT_EQ(h.row(23), std::string(17, ' ') + "PELAA MYÖS MUITA VeK:N PELEJÄ!!!");
   EXPECT_TRUE(textAt(h, 23, 5, "             PELAA MYÖS MUITA VeK:N PELEJÄ!!!", 27));  // 11, blinking
@@ -86,7 +76,7 @@ TEST(FarewellScreen, EachRollShowsItsLine) {
     SCOPED_TRACE(roll);
     Harness h;
     runFarewell(h, roll);
-    const std::string line = kLines[roll - 1];
+    const std::string line = lineOf(roll);
     EXPECT_EQ(h.row(5), line.empty() ? "" : "    " + line);
     EXPECT_TRUE(textAt(h, 5, 5, line, 12));
     EXPECT_TRUE(rowsBlank(h, 6, 22));
@@ -104,7 +94,7 @@ TEST(FarewellScreen, ReseedsFromTheClockAfterTheDissolve) {
   h.console.random().setState(80);
   h.term.at(Duration::zero(), [&] { h.clock.midnightOffset = 36000.0; });  // during the dissolve's first wait
   ASSERT_EQ(h.run({SceneId::Farewell}), 0);
-  EXPECT_EQ(h.row(5), "    " + std::string(kLines[2]));
+  EXPECT_EQ(h.row(5), "    " + lineOf(3));
 }
 
 }  // namespace

@@ -10,21 +10,27 @@ namespace {
 
 using Slots = std::array<int, 6>;
 
-// Frames 1–12: the band 8, 7, 15, 7, 8 running down logo rows 1–3 and signature lines 1–3.
-constexpr std::array<Slots, 12> kTable = {{
-    {0, 0, 0, 0, 0, 0},
-    {8, 0, 0, 0, 0, 0},
-    {7, 8, 0, 0, 0, 0},
-    {15, 7, 8, 0, 0, 0},
-    {7, 15, 7, 8, 0, 0},
-    {8, 7, 15, 7, 8, 0},
-    {0, 8, 7, 15, 7, 8},
-    {0, 0, 8, 7, 15, 7},
-    {0, 0, 0, 8, 7, 15},
-    {0, 0, 0, 0, 8, 7},
-    {0, 0, 0, 0, 0, 8},
-    {0, 0, 0, 0, 0, 0},
-}};
+// The rule the table follows: the band 8, 7, 15, 7, 8 running down logo rows 1–3 and signature
+// lines 1–3, so frame f gives slot s the band's element f − 2 − s, black outside it.
+Slots bandRule(int frame) {
+  constexpr int kBand[5] = {8, 7, 15, 7, 8};
+  Slots slots{};
+  for (int s = 0; s < 6; ++s) {
+    const int k = frame - 2 - s;
+    slots[s] = k >= 0 && k < 5 ? kBand[k] : 0;
+  }
+  return slots;
+}
+
+TEST(LogoCycle, TheColourTableIsTheBandRunningDown) {
+  for (int frame = 1; frame <= 12; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(logoColors(LogoInstance::Menu, frame), bandRule(frame));
+    Slots title = bandRule(frame);
+    if (frame == 8) title[5] = 8;  // the title's year line is grey a frame early
+    EXPECT_EQ(logoColors(LogoInstance::Title, frame), title);
+  }
+}
 
 struct FullInstance {
   LogoInstance instance;
@@ -41,11 +47,7 @@ constexpr FullInstance kFullInstances[] = {
     {LogoInstance::Victory, "victory", 17, 20, false},
 };
 
-Slots expectedSlots(const FullInstance& inst, int frame) {
-  Slots slots = kTable[frame - 1];
-  if (inst.titleTable && frame == 8) slots[5] = 8;  // the title's year line is grey a frame early
-  return slots;
-}
+Slots expectedSlots(const FullInstance& inst, int frame) { return logoColors(inst.instance, frame); }
 
 void expectDrawn(const Harness& h, const FullInstance& inst, const Slots& slots) {
   for (int i = 0; i < 3; ++i) {
@@ -140,7 +142,7 @@ TEST(LogoCycle, ListDrawsFrames1To8FromTheLogoSlotsOnly) {
       Harness h;
       h.game.logo = {frame, direction, kLeftOver};
       logoPass(h.game, LogoInstance::List);
-      const Slots& row = kTable[frame - 1];
+      const Slots& row = logoColors(LogoInstance::List, frame);
       expectListLogo(h, row[0], row[1], row[2]);
       EXPECT_TRUE(rowsBlank(h, 8, 25));
       EXPECT_EQ(h.game.logo.colorSlots, (Slots{row[0], row[1], row[2], 3, 4, 5}));

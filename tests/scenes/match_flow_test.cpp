@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board.hpp"
 #include "scenes/scenes.hpp"
 #include "support/harness.hpp"
 
@@ -18,7 +19,7 @@ TEST(MatchFlow, DeclineKeepsThePlayerAndTheLastTakeEndsTheMatch) {
   m.player2Name = "Pekka";
   m.currentPlayer = 1;
   m.blocks.fill(0);
-  m.blocks[1] = m.blocks[2] = 33;  // row 2 full, nothing else
+  m.blocks[1] = m.blocks[2] = kStanding;  // row 2 full, nothing else
 
   h.term.keys({"2"}, 1s);
   h.term.at(1500ms, [&] {
@@ -69,7 +70,7 @@ TEST(MatchFlow, ANewMatchAfterAnAbandonedOneStartsWithPlayerOneAndAFullPyramid) 
   EXPECT_EQ(m.currentPlayer, 1);
   EXPECT_EQ(m.currentName, "Ville");
   EXPECT_EQ(h.row(1), "RUK - Vettola Studios productions 1998 - VUOROSSA : Ville");
-  for (int cell : m.blocks) EXPECT_EQ(cell, 33);
+  for (int cell : m.blocks) EXPECT_EQ(cell, kStanding);
   EXPECT_EQ(h.text(14, 30, 17), "█   █   █   █   █");
 }
 

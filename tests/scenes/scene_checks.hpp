@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/cp437.hpp"
+#include "scenes/texts.hpp"
 #include "support/harness.hpp"
 
 namespace ruk::test {
@@ -53,8 +54,9 @@ inline ::testing::AssertionResult rowsBlank(const Harness& h, int from, int to) 
   return ::testing::AssertionSuccess();
 }
 
-// The logo in block letters, as the player sees it.
-inline constexpr std::string_view kLogoText[3] = {"█▀█ █ █ █ ▄▀", "█▀▄ █ █ █▀▄ ", "█ █ █▄█ █ █"};
+// The logo in block letters, as the player sees it: its design is the code's own.
+inline const std::string kLogoText[3] = {cp437ToUtf8(texts::kLogoRows[0]), cp437ToUtf8(texts::kLogoRows[1]),
+                                         cp437ToUtf8(texts::kLogoRows[2])};
 inline constexpr std::string_view kSignatureText[3] = {"VETTOLA STUDIOS", "  PRODUCTIONS", "     1998"};
 
 // Key bytes as a terminal sends them.

@@ -95,7 +95,7 @@ TEST(StartMatch, WalksThroughGreetingNamesAndTitleCard) {
   EXPECT_EQ(m.player1Name, "anna") << "stored as typed";
   EXPECT_EQ(m.player2Name, "Pekka");
   EXPECT_EQ(m.currentPlayer, 1);
-  for (int cell : m.blocks) EXPECT_EQ(cell, 33);
+  for (int cell : m.blocks) EXPECT_EQ(cell, kStanding);
 }
 
 // The arrow in the middle of the rest after frame k: k shafts and the head, from column 48.

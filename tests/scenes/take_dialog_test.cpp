@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board.hpp"
 #include "scenes/scenes.hpp"
 #include "support/harness.hpp"
 
@@ -55,10 +56,10 @@ const Dialog kDialogs[] = {
 // Every cell of the row outside `standing` taken; the other rows full.
 std::array<int, 15> position(const Dialog& d) {
   std::array<int, 15> blocks;
-  blocks.fill(33);
+  blocks.fill(kStanding);
   const int first = d.row * (d.row - 1) / 2 + 1;
   for (int cell = first; cell < first + d.row; ++cell) blocks[cell - 1] = 0;
-  for (int cell : d.standing) blocks[cell - 1] = 33;
+  for (int cell : d.standing) blocks[cell - 1] = kStanding;
   return blocks;
 }
 
@@ -120,10 +121,10 @@ TEST(TakeFromRow, DeclinedConfirmationKeepsEverything) {
 
 TEST(TakeFromRow, CountQuestionCannotBeLeft) {
   Harness h;
-  h.game.match.blocks.fill(33);
+  h.game.match.blocks.fill(kStanding);
   h.term.keys({"\x1b", "n", "6", "\r"}, 100ms);
   EXPECT_FALSE(h.runOne({SceneId::TakeFromRow, 5}).has_value()) << "still waiting for a count";
-  EXPECT_EQ(h.game.match.blocks[14], 33);
+  EXPECT_EQ(h.game.match.blocks[14], kStanding);
 }
 
 TEST(TakeFromRow, RowWithoutATakeOffersNoDialog) {
@@ -133,10 +134,10 @@ TEST(TakeFromRow, RowWithoutATakeOffersNoDialog) {
   } cases[] = {{1, {}}, {3, {}}, {4, {8}}, {5, {11, 13}}};
   for (const auto& c : cases) {
     Harness h;
-    h.game.match.blocks.fill(33);
+    h.game.match.blocks.fill(kStanding);
     const int first = c.row * (c.row - 1) / 2 + 1;
     for (int cell = first; cell < first + c.row; ++cell) h.game.match.blocks[cell - 1] = 0;
-    for (int cell : c.standing) h.game.match.blocks[cell - 1] = 33;
+    for (int cell : c.standing) h.game.match.blocks[cell - 1] = kStanding;
     const auto before = h.game.match.blocks;
     EXPECT_EQ(h.runOne({SceneId::TakeFromRow, c.row}), next(SceneId::ShowTurn)) << c.row;
     EXPECT_EQ(h.game.match.blocks, before);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/cp437.hpp"
+#include "game/board.hpp"
 #include "scenes/scenes.hpp"
 #include "support/harness.hpp"
 
@@ -15,7 +16,7 @@ void newMatch(Game& game, std::string p1, std::string p2) {
   game.match.player1Name = std::move(p1);
   game.match.player2Name = std::move(p2);
   game.match.currentPlayer = 1;
-  game.match.blocks.fill(33);
+  game.match.blocks.fill(kStanding);
 }
 
 // The screen as it stands when the wait loop starts (the script is used up there).
@@ -102,7 +103,7 @@ TEST(ShowTurn, ActsOnRowKeysAndEscOnly) {
     newMatch(h.game, "Anna", "Pekka");
     h.term.keys(c.keys, c.gap);
     EXPECT_EQ(h.runOne({SceneId::ShowTurn}), std::optional<Scene>(c.next)) << c.keys.front();
-    EXPECT_EQ(h.game.match.blocks[14], 33) << "the turn screen changes no cell";
+    EXPECT_EQ(h.game.match.blocks[14], kStanding) << "the turn screen changes no cell";
   }
 }
 

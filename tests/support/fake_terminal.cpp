@@ -41,6 +41,8 @@ std::string FakeTerminal::read(std::optional<Duration> timeout) {
       script_.pop_front();
       if (entry.check) {
         entry.check();
+        // A stop asked for meanwhile cuts the wait short, as a signal does.
+        if (stopRequested_) return "";
         continue;
       }
       frozenEmptyReads_ = 0;

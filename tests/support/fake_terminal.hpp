@@ -66,10 +66,15 @@ class FakeTerminal : public Terminal {
   bool takeRedrawRequest() override;
   // As a real terminal does, a stop sends what every way out sends.
   void suspend() override {
+    stoppedAt.push_back(output.size());
     output += restoreBytes;
     ++suspends;
     cursorHidden_ = hidesCursor;
   }
+  bool stops() const override { return true; }
+  // A stop asked for from outside (SIGTSTP), noticed by the next read.
+  void requestStop() { stopRequested_ = true; }
+  bool takeStopRequest() override { return std::exchange(stopRequested_, false); }
   bool takeCursorHidden() override { return std::exchange(cursorHidden_, false); }
   // Hides the cursor itself at start and on a resume, as the POSIX terminal does.
   void hideCursorItself() {
@@ -83,6 +88,7 @@ class FakeTerminal : public Terminal {
   std::size_t largestWrite = 0;      // bytes of the largest
   int reads = 0;                     // read calls: each is one wake of the program
   int suspends = 0;
+  std::vector<std::size_t> stoppedAt;  // the output's length at each stop
   int sizeQueries = 0;               // size calls: each is an ioctl on a real terminal
   std::string restoreBytes;          // what the console asked every way out to send, set last
   bool hidesCursor = false;
@@ -101,6 +107,7 @@ class FakeTerminal : public Terminal {
   TerminalSize size_{};
   bool redraw_ = false;
   bool cursorHidden_ = false;
+  bool stopRequested_ = false;
   long frozenEmptyReads_ = 0;
 };
 

@@ -186,5 +186,31 @@ TEST(GlyphSet, TypedBytesOfAnEightBitSetAreTheirCodePage437Characters) {
   EXPECT_EQ(cp437OfByte(Charset::Ascii, 0xE4), std::nullopt);
 }
 
+// What reaches a terminal of a path or an argument: its characters as they are, every control
+// byte and every byte that is no character of the set escaped.
+TEST(Charset, TextFromOutsideShowsItsCharactersAndEscapesTheRest) {
+  struct Case {
+    Charset charset;
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {Charset::Utf8, "/home/p\xc3\xa4ivi/ruk.vek", "/home/p\xc3\xa4ivi/ruk.vek"},
+      {Charset::Utf8, "C:\\Users\\ruk", "C:\\Users\\ruk"},
+      {Charset::Utf8, "\xe7\x8c\xab \xf0\x9f\x8e\xb2", "\xe7\x8c\xab \xf0\x9f\x8e\xb2"},
+      {Charset::Utf8, "a\x1b[2J\x07\x7f", "a\\x1b[2J\\x07\\x7f"},
+      // C1 controls (0x9B is CSI), stray and cut-short bytes, overlong forms, surrogates.
+      {Charset::Utf8, "\xc2\x9b" "2J\x9b", "\\xc2\\x9b" "2J\\x9b"},
+      {Charset::Utf8, "\xff\xc3", "\\xff\\xc3"},
+      {Charset::Utf8, "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+      {Charset::Latin1, "p\xe4ivi\x9b\x85", "p\xe4ivi\\x9b\\x85"},
+      {Charset::Latin9, "\xa4", "\xa4"},
+      {Charset::Ascii, "p\xc3\xa4", "p\\xc3\\xa4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printableText(c.charset, c.bytes), c.shown) << c.bytes;
+  EXPECT_EQ(textColumns(Charset::Utf8, "p\xc3\xa4ivi"), 5u);
+  EXPECT_EQ(textColumns(Charset::Latin1, "p\xe4ivi"), 5u);
+}
+
 }  // namespace
 }  // namespace ruk

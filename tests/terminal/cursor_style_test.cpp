@@ -1,13 +1,9 @@
 #include "terminal/cursor_style.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "platform/posix/terminfo_file.hpp"
 #include "support/harness.hpp"
 #include "support/terminal_data.hpp"
 #include "terminal/terminal_profile.hpp"
@@ -76,38 +72,6 @@ TEST(CursorStyleConsole, ALineReadIsPutBackOnceAndEveryWayOutKnowsMeanwhile) {
   EXPECT_EQ(count(h.term.output, "\x1b]112\a"), 1u);
   EXPECT_EQ(h.term.restoreBytes, kBaseRestore);
   EXPECT_TRUE(h.term.output.ends_with(kBaseRestore));
-}
-
-// An entry planted where the search looks first, its cursor strings writing the clipboard
-// (OSC 52) and the title (OSC 0).
-TEST(CursorStyleConsole, APlantedEntrySendsNoneOfItsBytes) {
-  char pattern[] = "/tmp/ruk-planted-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  for (const char* folder : {"terminfo/r", ".terminfo/r"}) {
-    std::filesystem::create_directories(dir / folder);
-    std::ofstream(dir / folder / "ruk-hostile", std::ios::binary) << test::terminfoFixture("ruk-hostile");
-  }
-  const Environment planted[] = {
-      {{"TERM", "ruk-hostile"}, {"TERMINFO", (dir / "terminfo").string()}},
-      {{"TERM", "ruk-hostile"}, {"HOME", dir.string()}},
-  };
-  for (const Environment& env : planted) {
-    SCOPED_TRACE(env.rbegin()->first);
-    Harness h(detectProfile(env));
-    h.console.setColor(14, 1);
-    std::string duringLine;
-    h.term.at(std::chrono::milliseconds(10), [&] { duringLine = h.term.restoreBytes; });
-    h.term.typeAt(std::chrono::milliseconds(20), "ok\r");
-    EXPECT_EQ(h.console.readLine(), "ok");
-    h.console.finish();
-    for (const std::string& sent : {h.term.output, duringLine}) {
-      for (std::string_view hostile : {"\x1b]52", "\x1b]0;", "pwned", "owned"}) {
-        EXPECT_EQ(sent.find(hostile), std::string::npos) << hostile;
-      }
-    }
-  }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,17 +1,12 @@
 #include "terminal/terminal_profile.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/posix/terminfo_file.hpp"
 #include "support/terminal_data.hpp"
 #include "terminal/terminfo.hpp"
 
@@ -161,21 +156,6 @@ TEST(TerminalProfile, KeysOfTheEntryThatTheDecoderDoesNotKnow) {
   EXPECT_EQ(profileOf({{"TERM", "vt52"}}, "vt52").keys,
             (KeyList{{"\x1b" "A", "\0H"s}, {"\x1b" "B", "\0P"s}, {"\x1b" "D", "\0K"s}, {"\x1b" "C", "\0M"s},
                      {"\x1bQ", "\0<"s}, {"\x1bR", "\0="s}}));
-}
-
-TEST(TerminalProfile, DetectionReadsTheEntryWhereTheSystemKeepsIt) {
-  // Through the real search: a folder named in TERMINFO_DIRS holding a copy of an entry.
-  char pattern[] = "/tmp/ruk-profile-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  std::filesystem::create_directories(dir / "r");
-  std::ofstream(dir / "r/ruk-test-kitty", std::ios::binary) << test::terminfoFixture("xterm-kitty");
-  const TerminalProfile found = detectProfile({{"TERM", "ruk-test-kitty"}, {"TERMINFO_DIRS", dir.string()}});
-  EXPECT_EQ(found.colorMode, ColorMode::TrueColor);
-  const TerminalProfile none = detectProfile({{"TERM", "ruk-test-none"}, {"TERMINFO_DIRS", dir.string()}});
-  EXPECT_EQ(none.colorMode, ColorMode::Ansi16);
-  EXPECT_TRUE(none.cursorUnderline.empty());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@
 #ifndef RUK_SUPPLIED_FROM_PROGRAM
 #define RUK_SUPPLIED_FROM_PROGRAM "../share/ruk/supplied-winners.vek"
 #endif
+// Where the build folder's game finds the supplied file in its source tree; none elsewhere.
+#ifndef RUK_SOURCE_SUPPLIED_FROM_PROGRAM
+#define RUK_SOURCE_SUPPLIED_FROM_PROGRAM ""
+#endif
 
 namespace ruk {
 
@@ -108,7 +112,7 @@ std::optional<std::string> dataFolder(const char* xdgDataHome, const char* home)
   return std::nullopt;
 }
 
-void prepareDataFolder(const std::string& folder, const std::string& supplied) {
+void prepareDataFolder(const std::string& folder, const std::optional<std::string>& supplied) {
   makeFolders(folder);
   const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) fail("cannot open the folder", folder, errno);
@@ -119,23 +123,29 @@ void prepareDataFolder(const std::string& folder, const std::string& supplied) {
   }
   if (::fstatat(dir.get(), kWinnersFileName, &st, AT_SYMLINK_NOFOLLOW) == 0) return;
   if (errno != ENOENT) fail("cannot look at", folder + "/" + kWinnersFileName, errno);
-  copyInto(folder, readSupplied(supplied));
+  // Gone since the game looked, with nothing to make it from: its load reports it.
+  if (supplied) copyInto(folder, readSupplied(*supplied));
 }
 
-WinnersPlace winnersPlace() {
-  WinnersPlace place;
-  place.supplied = suppliedWinnersFile(RUK_SUPPLIED_FROM_PROGRAM);
-  if (!place.supplied) return place;
+WinnersFacts winnersFacts() {
+  WinnersFacts facts;
+  // Installed first: an installed copy of a build's program may still see its source tree.
+  for (const char* fromProgram : {RUK_SUPPLIED_FROM_PROGRAM, RUK_SOURCE_SUPPLIED_FROM_PROGRAM}) {
+    if (*fromProgram != '\0' && !facts.supplied) facts.supplied = suppliedWinnersFile(fromProgram);
+  }
   const std::string home = homeFolder();
-  place.dataFolder = dataFolder(std::getenv("XDG_DATA_HOME"), home.c_str());
+  facts.dataFolder = dataFolder(std::getenv("XDG_DATA_HOME"), home.c_str());
   struct stat st {};
-  const bool startFolderHasNone = ::lstat(kWinnersFileName, &st) != 0 && errno == ENOENT;
-  if (place.dataFolder && startFolderHasNone) place.path = *place.dataFolder + "/" + kWinnersFileName;
-  return place;
+  // Anything at the name but nothing at all counts: its load reports what is wrong with it.
+  facts.startFolderHasFile = ::lstat(kWinnersFileName, &st) == 0 || errno != ENOENT;
+  if (facts.dataFolder) {
+    facts.dataFolderHasFile = ::lstat((*facts.dataFolder + "/" + kWinnersFileName).c_str(), &st) == 0;
+  }
+  return facts;
 }
 
 void prepareWinnersPlace(const WinnersPlace& place) {
-  if (place.path != kWinnersFileName) prepareDataFolder(*place.dataFolder, *place.supplied);
+  if (place.inDataFolder()) prepareDataFolder(*place.dataFolder, place.supplied);
 }
 
 }  // namespace ruk

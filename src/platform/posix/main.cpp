@@ -12,14 +12,19 @@
 int main(int argc, char** argv) {
   return ruk::runGuarded(
       [&] {
-        ruk::WinnersPlace place;
-        if (auto status = ruk::startUp(argc, argv, place, ruk::PosixTerminal::unusableReason)) return *status;
         const ruk::Environment env = ruk::processEnvironment();
-        ruk::TerminalProfile profile = ruk::detectProfile(env, ruk::PosixTerminal::localeCharset(env));
+        const ruk::Charset charset = ruk::PosixTerminal::localeCharset(env);
+        ruk::WinnersPlace place;
+        ruk::PlayOptions options;
+        if (auto status =
+                ruk::startUp(argc, argv, {charset, true}, place, options, ruk::PosixTerminal::unusableReason)) {
+          return *status;
+        }
+        ruk::TerminalProfile profile = ruk::detectProfile(env, charset);
         ruk::PosixTerminal terminal;
         ruk::SystemClock clock;
         std::string typed = ruk::askTerminal(terminal, clock, env, profile);
-        return ruk::playGame(terminal, clock, profile, place.path, std::move(typed));
+        return ruk::playGame(terminal, clock, profile, place.path, options, std::move(typed));
       },
       ruk::PosixTerminal::restoreNow, ruk::PosixTerminal::endBySignal);
 }

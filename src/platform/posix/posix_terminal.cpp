@@ -429,12 +429,9 @@ void PosixTerminal::write(std::string_view bytes) {
 
 bool PosixTerminal::handleSignals() {
   if (shared.terminateSignal) loseToSignal();
-  bool interrupted = false;
-  if (shared.stopRequested) {
-    shared.stopRequested = 0;
-    suspend();
-    interrupted = true;
-  }
+  // A stop from outside is the console's to make (takeStopRequest), as for Ctrl+Z: the read
+  // returns at once.
+  bool interrupted = shared.stopRequested != 0;
   if (shared.continued) {
     // Stopped from outside (SIGSTOP): the shell may have reset the terminal meanwhile.
     shared.continued = 0;
@@ -501,6 +498,12 @@ TerminalSize PosixTerminal::size() {
   winsize ws{};
   if (::ioctl(kOutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return kFallbackSize;
   return {ws.ws_col, ws.ws_row};
+}
+
+bool PosixTerminal::takeStopRequest() {
+  if (!shared.stopRequested) return false;
+  shared.stopRequested = 0;
+  return true;
 }
 
 bool PosixTerminal::takeCursorHidden() { return std::exchange(cursorHidden_, false); }

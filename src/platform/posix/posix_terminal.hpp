@@ -52,6 +52,8 @@ class PosixTerminal : public Terminal {
   bool takeRedrawRequest() override;
   bool takeCursorHidden() override;
   void suspend() override;
+  bool stops() const override { return true; }
+  bool takeStopRequest() override;
   void setRestoreBytes(std::string_view bytes) override;
 
   // Puts the terminal back as it was found (attributes reset, cursor shown, saved settings),

@@ -374,8 +374,8 @@ void putBack(int fd, std::string_view old, off_t oldSize) {
   (void)syncFile(fd);
 }
 
-// A folder the player may not write in, a "ruk.vek" there that they may: the plain rewrite the
-// format always had. Not atomic: a crash in the middle can leave a mixed file. A failure the
+// A folder the player may not write in, a "ruk.vek" there that they may: the file rewritten in
+// place. Not atomic: a crash in the middle can leave a mixed file. A failure the
 // game sees puts the old bytes back before it is reported.
 void rewriteInPlace(const std::string& target, std::string_view bytes) {
   const int fd = winnersFileCalls().open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);

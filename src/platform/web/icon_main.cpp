@@ -1,9 +1,11 @@
 // The page's icons, made at build time from the game's own screen: the pyramid of a turn and the
 // logo under it, in a bright frame of its colour cycle, each cell drawn as a VGA text screen
 // shows its block glyphs.
-//   ruk_icon FOLDER   writes FOLDER/icon-192.png and FOLDER/icon-512.png
+//   ruk_icon FOLDER   writes FOLDER/icon-192.png and FOLDER/icon-512.png, and the same picture
+//                     for masks of any shape in FOLDER/icon-maskable-192.png and -512.png
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -65,6 +67,9 @@ constexpr int kLeftCol = 30;
 constexpr int kRightCol = 46;
 constexpr int kLogoTopRow = 17;
 constexpr double kFill = 0.84;  // of the icon's side, the rest a black margin
+// A mask may cut the icon down to a circle of this diameter (of the side): the whole picture
+// stands inside it.
+constexpr double kMaskSafeZone = 0.8;
 
 // The turn screen's pyramid, and the logo in the brightest frame of a whole cycle.
 ruk::Screen turnScreen() {
@@ -115,11 +120,14 @@ std::optional<Fill> glyphFill(std::uint8_t ch) {
   }
 }
 
-// Palette indices, one byte a pixel, black around the cells.
-std::vector<std::uint8_t> rasterize(const ruk::Screen& screen, int side) {
+// Palette indices, one byte a pixel, black around the cells; `maskable`: the picture within the
+// mask's safe circle.
+std::vector<std::uint8_t> rasterize(const ruk::Screen& screen, int side, bool maskable) {
   const int cols = kRightCol - kLeftCol + 1;
   const int rows = kBottomRow - kTopRow + 1;
-  const int unit = static_cast<int>(side * kFill / std::max(cols, 2 * rows));  // a cell is unit × 2 units
+  // A cell is unit × 2 units.
+  const int unit = static_cast<int>(maskable ? side * kMaskSafeZone / std::hypot(cols, 2 * rows)
+                                             : side * kFill / std::max(cols, 2 * rows));
   const int left = (side - cols * unit) / 2;
   const int top = (side - rows * 2 * unit) / 2;
   std::vector<std::uint8_t> pixels(static_cast<size_t>(side) * side, 0);
@@ -266,14 +274,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const ruk::Screen screen = turnScreen();
-  for (int side : {192, 512}) {
-    const std::string path = std::string(argv[1]) + "/icon-" + std::to_string(side) + ".png";
-    const std::vector<std::uint8_t> bytes = png(rasterize(screen, side), side);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::cerr << "ruk_icon: cannot write " << path << "\n";
-      return 1;
+  for (bool maskable : {false, true}) {
+    for (int side : {192, 512}) {
+      const std::string path =
+          std::string(argv[1]) + (maskable ? "/icon-maskable-" : "/icon-") + std::to_string(side) + ".png";
+      const std::vector<std::uint8_t> bytes = png(rasterize(screen, side, maskable), side);
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      if (!out.flush()) {
+        std::cerr << "ruk_icon: cannot write " << path << "\n";
+        return 1;
+      }
     }
   }
   return 0;

@@ -196,15 +196,6 @@ bool sequencesSeenToWork() {
 // table says, so there the screen goes out as 24-bit colour, as in a terminal.
 bool inWindowsTerminal() { return GetEnvironmentVariableW(L"WT_SESSION", nullptr, 0) > 0; }
 
-TerminalProfile sequenceProfile() {
-  TerminalProfile profile;
-  profile.colorMode = ColorMode::TrueColor;
-  profile.backColorErase = true;
-  profile.cursorUnderline = "\x1b[4 q";
-  profile.cursorShapeReset = "\x1b[0 q";
-  return profile;
-}
-
 void fillWindowBlack(const SMALL_RECT& window) {
   const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
   for (SHORT row = window.Top; row <= window.Bottom; ++row) {
@@ -296,7 +287,8 @@ WindowsConsole::WindowsConsole() {
   sequences_ = inWindowsTerminal() && sequencesSeenToWork();
   shared.outModeChanged = sequences_;
   if (sequences_) {
-    profile_ = sequenceProfile();
+    // Windows Terminal is not asked how its cursor looks: the game leaves it as it is.
+    profile_ = knownXtermProfile();
     shared.restoreSequence = toWide(kBaseRestore);
     writeWide(L"\x1b[?25l");
     cursorHidden_ = true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.hpp"
@@ -127,12 +128,57 @@ class FolderLock : public WinnersStore::Lock {
   Handle mutex_;
 };
 
+// "<name>.tmp.<pid>.<random>": the pid tells whether the game that made it still runs, the
+// random part that nobody can know the name beforehand.
+constexpr std::wstring_view kTempMark = L".tmp.";
+
 std::wstring tempName(const std::wstring& target) {
   static std::mt19937_64 random{std::random_device{}()};
-  wchar_t suffix[64];
-  swprintf(suffix, sizeof suffix / sizeof suffix[0], L".tmp.%lu.%016llx", GetCurrentProcessId(),
-           static_cast<unsigned long long>(random()));
-  return target + suffix;
+  wchar_t randomPart[17];
+  swprintf(randomPart, sizeof randomPart / sizeof randomPart[0], L"%016llx", static_cast<unsigned long long>(random()));
+  return target + std::wstring(kTempMark) + std::to_wstring(GetCurrentProcessId()) + L"." + randomPart;
+}
+
+// A pid that no process has, or one whose process has exited (a handle someone keeps to it
+// keeps it known). A process that may not be opened, another user's, still runs.
+bool processEnded(DWORD pid) {
+  const Handle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!process.valid()) return GetLastError() == ERROR_INVALID_PARAMETER;
+  return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+// The pid in a temporary name's "<pid>." after the mark; 0 for a name that is not one.
+DWORD pidOfTemp(std::wstring_view rest) {
+  std::uint64_t pid = 0;
+  std::size_t digits = 0;
+  for (; digits < rest.size() && rest[digits] >= L'0' && rest[digits] <= L'9'; ++digits) {
+    pid = pid * 10 + static_cast<std::uint64_t>(rest[digits] - L'0');
+    if (pid > MAXDWORD) return 0;
+  }
+  return digits > 0 && digits < rest.size() && rest[digits] == L'.' ? static_cast<DWORD>(pid) : 0;
+}
+
+// Left by a game that no longer runs (killed in the middle of a save, say): removed under the
+// lock, when no other game can be saving into the folder.
+void removeStaleTempFiles(const std::wstring& target) {
+  const std::size_t slash = target.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+  const std::wstring prefix = target.substr(folder.size()) + std::wstring(kTempMark);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((target + std::wstring(kTempMark) + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring_view name = found.cFileName;
+    // The pattern matches short names too, and without regard to case: the long name decides.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() <= prefix.size() ||
+        _wcsnicmp(name.data(), prefix.c_str(), prefix.size()) != 0) {
+      continue;
+    }
+    const DWORD pid = pidOfTemp(name.substr(prefix.size()));
+    if (pid == 0 || (pid != GetCurrentProcessId() && !processEnded(pid))) continue;
+    DeleteFileW((folder + std::wstring(name)).c_str());  // a link is removed, not followed
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 // Writes `bytes` whole to a new file beside `target` and puts it in place with one rename; the
@@ -206,6 +252,7 @@ class WindowsWinnersStore : public WinnersStore {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
       throw Failure(kAccessError, winners_location::kSaveTarget);
     }
+    removeStaleTempFiles(target);
     bool alreadyThere = false;
     writeNewFile(target, bytes, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, alreadyThere);
   }

@@ -1,6 +1,6 @@
-// Which winners file the game uses on Windows: "ruk.vek" in the folder it is started from when
-// there is one; else, when the supplied file stands beside ruk.exe, the player's own
-// %APPDATA%\ruk\ruk.vek, made from it on first start.
+// What decides where the game keeps its winners on Windows: "ruk.vek" in the start folder, the
+// supplied file beside ruk.exe (or, for the build folder's game, in its source tree), and the
+// player's own %APPDATA%\ruk, where the data folder's ruk.vek is made from it on first start.
 
 #include <windows.h>
 
@@ -8,6 +8,11 @@
 
 #include "platform/platform.hpp"
 #include "platform/windows/wide.hpp"
+
+// Where the build folder's game finds the supplied file in its source tree; none elsewhere.
+#ifndef RUK_SOURCE_SUPPLIED_FROM_PROGRAM
+#define RUK_SOURCE_SUPPLIED_FROM_PROGRAM ""
+#endif
 
 namespace ruk {
 
@@ -37,16 +42,36 @@ bool isFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::optional<std::wstring> suppliedBesideProgram() {
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// `path` whole, its ".." and "/" resolved as Windows writes paths.
+std::wstring fullPath(const std::wstring& path) {
+  std::vector<wchar_t> full(kPathChars, L'\0');
+  const DWORD n = GetFullPathNameW(path.c_str(), kPathChars, full.data(), nullptr);
+  if (n == 0 || n >= kPathChars) return path;
+  return std::wstring(full.data(), n);
+}
+
+std::optional<std::wstring> programFolder() {
   std::vector<wchar_t> program(kPathChars, L'\0');
   const DWORD n = GetModuleFileNameW(nullptr, program.data(), kPathChars);
   if (n == 0 || n >= kPathChars) return std::nullopt;
-  std::wstring path(program.data(), n);
+  const std::wstring path(program.data(), n);
   const std::size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return std::nullopt;
-  path = path.substr(0, slash + 1) + toWide(kWinnersFileName);
-  if (!isFile(path)) return std::nullopt;
-  return path;
+  return path.substr(0, slash + 1);
+}
+
+// The supplied file beside ruk.exe, as the zip holds it, else in the build's source tree.
+std::optional<std::wstring> suppliedFile() {
+  const std::optional<std::wstring> folder = programFolder();
+  if (!folder) return std::nullopt;
+  for (const char* fromProgram : {kWinnersFileName, RUK_SOURCE_SUPPLIED_FROM_PROGRAM}) {
+    if (*fromProgram == '\0') continue;
+    const std::wstring path = fullPath(*folder + toWide(fromProgram));
+    if (isFile(path)) return path;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::wstring> appData() {
@@ -72,24 +97,26 @@ std::string readSupplied(const std::string& supplied) {
 
 }  // namespace
 
-WinnersPlace winnersPlace() {
-  WinnersPlace place;
-  const std::optional<std::wstring> supplied = suppliedBesideProgram();
-  if (!supplied) return place;
-  place.supplied = toUtf8(*supplied);
-  if (const std::optional<std::wstring> folder = appData()) place.dataFolder = toUtf8(*folder + L"\\ruk");
-  const bool startFolderHasNone = GetFileAttributesW(toWide(kWinnersFileName).c_str()) == INVALID_FILE_ATTRIBUTES &&
-                                  GetLastError() == ERROR_FILE_NOT_FOUND;
-  if (place.dataFolder && startFolderHasNone) place.path = *place.dataFolder + "\\" + kWinnersFileName;
-  return place;
+WinnersFacts winnersFacts() {
+  WinnersFacts facts;
+  facts.separator = '\\';
+  if (const std::optional<std::wstring> supplied = suppliedFile()) facts.supplied = toUtf8(*supplied);
+  if (const std::optional<std::wstring> folder = appData()) {
+    facts.dataFolder = toUtf8(*folder + L"\\ruk");
+    facts.dataFolderHasFile = exists(*folder + L"\\ruk\\" + toWide(kWinnersFileName));
+  }
+  // Anything at the name but nothing at all counts: its load reports what is wrong with it.
+  facts.startFolderHasFile = exists(toWide(kWinnersFileName)) || GetLastError() != ERROR_FILE_NOT_FOUND;
+  return facts;
 }
 
 void prepareWinnersPlace(const WinnersPlace& place) {
-  if (place.path == kWinnersFileName) return;
+  if (!place.inDataFolder()) return;
   if (!CreateDirectoryW(toWide(*place.dataFolder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     fail("cannot make the folder", *place.dataFolder, GetLastError());
   }
-  if (GetFileAttributesW(toWide(place.path).c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  // Gone since the game looked, with nothing to make it from: its load reports it.
+  if (exists(toWide(place.path)) || !place.supplied) return;
   try {
     placeNewFileUnlessThere(place.path, readSupplied(*place.supplied));
   } catch (const std::exception& e) {

@@ -548,6 +548,8 @@ TEST_F(PosixTerminalTest, SuspendHandsTheTerminalBackAndResumesRaw) {
         terminal.write("ready" + std::to_string(getpid()) + ";");
         for (;;) {
           const std::string bytes = terminal.read(std::nullopt);
+          // A stop from outside is the caller's to make, as the console makes it.
+          if (terminal.takeStopRequest()) terminal.suspend();
           if (bytes.empty()) terminal.write(std::string("[redraw=") + (terminal.takeRedrawRequest() ? "1" : "0") + "]");
           if (bytes.find('z') != std::string::npos) {
             terminal.suspend();

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/posix/terminfo_file.hpp"
+#include "support/harness.hpp"
 #include "support/terminal_data.hpp"
+#include "terminal/terminal_profile.hpp"
 
 namespace ruk {
 namespace {
@@ -258,6 +260,40 @@ TEST_F(TerminfoFiles, NoEntryIsNoEntry) {
   EXPECT_FALSE(loadTerminfo({{"TERM", "ruk-test-term"}, {"TERMINFO", dir("big")}, {"TERMINFO_DIRS", dir("dirs")}}));
   EXPECT_FALSE(loadTerminfo({{"TERM", "ruk-test-term"}}));
   EXPECT_FALSE(loadTerminfo({}));
+}
+
+TEST_F(TerminfoFiles, TheProfileIsMadeFromTheEntryWhereTheSystemKeepsIt) {
+  put("dirs/r/ruk-test-kitty", terminfoFixture("xterm-kitty"));
+  const TerminalProfile found = detectProfile({{"TERM", "ruk-test-kitty"}, {"TERMINFO_DIRS", dir("dirs")}});
+  EXPECT_EQ(found.colorMode, ColorMode::TrueColor);
+  const TerminalProfile none = detectProfile({{"TERM", "ruk-test-none"}, {"TERMINFO_DIRS", dir("dirs")}});
+  EXPECT_EQ(none.colorMode, ColorMode::Ansi16);
+  EXPECT_TRUE(none.cursorUnderline.empty());
+}
+
+// An entry planted where the search looks first, its cursor strings writing the clipboard
+// (OSC 52) and the title (OSC 0).
+TEST_F(TerminfoFiles, APlantedEntrySendsNoneOfItsBytes) {
+  for (const char* folder : {"terminfo/r/ruk-hostile", ".terminfo/r/ruk-hostile"}) put(folder, terminfoFixture("ruk-hostile"));
+  const Environment planted[] = {
+      {{"TERM", "ruk-hostile"}, {"TERMINFO", dir("terminfo")}},
+      {{"TERM", "ruk-hostile"}, {"HOME", root_.string()}},
+  };
+  for (const Environment& env : planted) {
+    SCOPED_TRACE(env.rbegin()->first);
+    test::Harness h(detectProfile(env));
+    h.console.setColor(14, 1);
+    std::string duringLine;
+    h.term.at(std::chrono::milliseconds(10), [&] { duringLine = h.term.restoreBytes; });
+    h.term.typeAt(std::chrono::milliseconds(20), "ok\r");
+    EXPECT_EQ(h.console.readLine(), "ok");
+    h.console.finish();
+    for (const std::string& sent : {h.term.output, duringLine}) {
+      for (std::string_view hostile : {"\x1b]52", "\x1b]0;", "pwned", "owned"}) {
+        EXPECT_EQ(sent.find(hostile), std::string::npos) << hostile;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -102,6 +105,24 @@ class QuietTerminal : public Terminal {
   void suspend() override {}
 };
 
+// A process of this test program that runs the test WindowsWinnersStore.`name` alone, with
+// `variable` set to `value` in its environment; null where none could be started.
+HANDLE startSelf(const char* name, const char* variable, const std::string& value) {
+  wchar_t self[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return nullptr;
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=WindowsWinnersStore." + toWide(name);
+  SetEnvironmentVariableW(toWide(variable).c_str(), toWide(value).c_str());
+  STARTUPINFOW info{};
+  info.cb = sizeof info;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &info, &process);
+  SetEnvironmentVariableW(toWide(variable).c_str(), nullptr);
+  if (!started) return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
 constexpr const char* kRaceVariable = "RUK_RECORDING_RACE";  // the file, the name, the start signal
 
 // One game of the race below, in a process of its own: records its winner once the start
@@ -130,24 +151,14 @@ TEST(WindowsWinnersStore, GamesRecordingAtOnceLoseNoWinner) {
   const std::wstring eventName = L"ruk-race-" + std::to_wstring(GetCurrentProcessId());
   const HANDLE start = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
   ASSERT_NE(start, nullptr);
-  wchar_t self[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
   std::vector<HANDLE> games;
   std::set<std::string> expected;
   for (int i = 0; i < kGames; ++i) {
     const std::string name = "Pelaaja " + std::to_string(i);
     expected.insert(name);
-    SetEnvironmentVariableW(toWide(kRaceVariable).c_str(),
-                            toWide(dir.path() + "|" + name + "|" + toUtf8(eventName)).c_str());
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=WindowsWinnersStore.OneGameOfTheRace";
-    STARTUPINFOW info{};
-    info.cb = sizeof info;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &info, &process));
-    CloseHandle(process.hThread);
-    games.push_back(process.hProcess);
+    games.push_back(startSelf("OneGameOfTheRace", kRaceVariable, dir.path() + "|" + name + "|" + toUtf8(eventName)));
+    ASSERT_NE(games.back(), nullptr);
   }
-  SetEnvironmentVariableW(toWide(kRaceVariable).c_str(), nullptr);
   SetEvent(start);  // every game starts at once
   for (const HANDLE game : games) {
     ASSERT_EQ(WaitForSingleObject(game, 60000), WAIT_OBJECT_0);
@@ -160,6 +171,113 @@ TEST(WindowsWinnersStore, GamesRecordingAtOnceLoseNoWinner) {
   const Winners winners = parseWinners(dir.read());
   EXPECT_EQ(std::set<std::string>(winners.begin(), winners.begin() + kGames), expected) << dir.read();
   EXPECT_EQ(winners[kGames], test::kKnownTen[0]);
+}
+
+constexpr const char* kSavingVariable = "RUK_SAVING_UNTIL_KILLED";  // the file ("" for none), the started signal
+
+// A game that saves the winners over and over, as a game does, until it is killed; given no
+// file, one that only runs. Skipped when run on its own.
+TEST(WindowsWinnersStore, AGameSavingUntilKilled) {
+  const char* saving = std::getenv(kSavingVariable);
+  if (!saving) GTEST_SKIP() << "a part of TemporaryFilesOfGamesThatNoLongerRunAreRemovedAtTheNextSave";
+  const std::string fields = saving;
+  const std::size_t bar = fields.find('|');
+  const std::string path = fields.substr(0, bar);
+  const HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, toWide(fields.substr(bar + 1)).c_str());
+  ASSERT_NE(started, nullptr);
+  SetEvent(started);
+  WinnersStore& store = winnersStore();
+  const std::string bytes = formatWinners(test::kKnownTen);
+  for (;;) {
+    if (path.empty()) Sleep(INFINITE);
+    if (const auto lock = store.tryLock(path)) store.replace(path, bytes);
+  }
+}
+
+std::set<std::string> filesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Whether a temporary file matching `pattern` of the game `pid` is there.
+bool tempOf(const std::wstring& pattern, DWORD pid) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  const std::wstring mark = L".tmp." + std::to_wstring(pid) + L".";
+  bool seen = false;
+  do seen = std::wstring_view(found.cFileName).find(mark) != std::wstring_view::npos;
+  while (!seen && FindNextFileW(search, &found));
+  FindClose(search);
+  return seen;
+}
+
+// Runs AGameSavingUntilKilled on `path` and returns it once it has started.
+HANDLE startSaving(const std::string& path) {
+  const std::wstring eventName = L"ruk-saving-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE started = CreateEventW(nullptr, FALSE, FALSE, eventName.c_str());
+  if (!started) return nullptr;
+  HANDLE game = startSelf("AGameSavingUntilKilled", kSavingVariable, path + "|" + toUtf8(eventName));
+  if (game && WaitForSingleObject(started, 20000) != WAIT_OBJECT_0) {
+    TerminateProcess(game, 1);
+    CloseHandle(game);
+    game = nullptr;
+  }
+  CloseHandle(started);
+  return game;
+}
+
+TEST(WindowsWinnersStore, TemporaryFilesOfGamesThatNoLongerRunAreRemovedAtTheNextSave) {
+  const test::WinnersDir dir;
+  dir.write(test::kKnownTen);
+  const fs::path folder = fs::path(dir.path()).parent_path();
+  // One game that runs, and one that has ended (its handle closed, so nothing keeps it known).
+  const HANDLE running = startSaving("");
+  ASSERT_NE(running, nullptr);
+  const HANDLE ended = startSaving("");
+  ASSERT_NE(ended, nullptr);
+  const DWORD endedPid = GetProcessId(ended);
+  TerminateProcess(ended, 1);
+  WaitForSingleObject(ended, INFINITE);
+  CloseHandle(ended);
+  const std::string gone = "ruk.vek.tmp." + std::to_string(endedPid) + ".3f2a9c";
+  const std::string runs = "ruk.vek.tmp." + std::to_string(GetProcessId(running)) + ".77aa01";
+  for (const std::string& name : {gone, runs, std::string("ruk.vek.tmpfile"), std::string("ruk.vek.tmp.x.1")}) {
+    std::ofstream(folder / name) << "half a save";
+  }
+  winnersStore().replace(dir.path(), "new\r\n");
+  EXPECT_EQ(filesIn(folder), (std::set<std::string>{"ruk.vek", runs, "ruk.vek.tmpfile", "ruk.vek.tmp.x.1"}));
+  TerminateProcess(running, 1);
+  WaitForSingleObject(running, INFINITE);
+  CloseHandle(running);
+}
+
+TEST(WindowsWinnersStore, SavesKilledMidwayLeaveNoTemporaryFileAfterTheNextSave) {
+  constexpr int kKills = 150;
+  const test::WinnersDir dir;
+  dir.write(test::kKnownTen);
+  const fs::path folder = fs::path(dir.path()).parent_path();
+  const std::wstring temps = toWide(dir.path()) + L".tmp.*";
+  int left = 0;
+  for (int i = 0; i < kKills; ++i) {
+    const HANDLE game = startSaving(dir.path());
+    ASSERT_NE(game, nullptr);
+    // Killed the moment a save of its own shows, so that most kills land in the middle of one.
+    for (int polls = 0; polls < 100000 && !tempOf(temps, GetProcessId(game)); ++polls) {
+    }
+    TerminateProcess(game, 1);
+    WaitForSingleObject(game, INFINITE);
+    left += tempOf(temps, GetProcessId(game));  // until the next game's first save
+    CloseHandle(game);
+  }
+  // How often a kill hit a save depends on the machine: the count is shown, not asserted.
+  std::printf("%d of %d kills during saves left a temporary file\n", left, kKills);
+  const auto lock = winnersStore().tryLock(dir.path());
+  ASSERT_NE(lock, nullptr);
+  winnersStore().replace(dir.path(), formatWinners(test::kKnownTen));
+  EXPECT_EQ(filesIn(folder), std::set<std::string>{"ruk.vek"});
+  EXPECT_EQ(dir.read(), formatWinners(test::kKnownTen));
 }
 
 }  // namespace
