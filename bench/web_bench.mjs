@@ -1,9 +1,10 @@
 // The web page's running costs next to their budgets: the size of what a browser loads (and
 // gzipped, as a web server sends it), the time from navigation to the first frame on a first
 // visit, a repeat visit, with a server that never answers and with no network, the bytes a
-// repeat visit moves, and the CPU share of all Chromium processes on the animated title and on a
-// static screen, with the page's main thread split into the game, xterm.js and the browser's own
-// work.
+// repeat visit moves, and the CPU share of all Chromium processes on the animated title (drawn by
+// the page's canvas, by xterm.js's DOM renderer from the same bytes, and the least a page pays for
+// as many frames) and on a static screen, with the page's main thread split into the game,
+// xterm.js, the page's canvas and the browser's own work.
 //   node bench/web_bench.mjs [seconds-per-CPU-figure]   (default 20; scripts/web build first)
 
 import { readFileSync, readdirSync } from 'node:fs';
@@ -20,7 +21,7 @@ const KB = 1024;
 const FIRST_FRAME_RUNS = 7;
 const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString());
 const SETTLE_MS = 2000;  // what the browser does right after a load or a change of screen
-const SPLIT = '  the page\'s main thread: the game / xterm.js / style and layout / other (paint, tasks)';
+const SPLIT = '  the page\'s main thread: the game / xterm.js / the canvas / style and layout / other (paint, tasks)';
 
 const settle = () => new Promise((r) => setTimeout(r, SETTLE_MS));
 const pct = (share) => `${share.toFixed(2)} %`;
@@ -58,6 +59,7 @@ if (skip) {
 const { server, url, bytesSent } = await serve(siteDir);
 try {
   await firstFrames();
+  await titleShares();
   await cpuShares();
   await visitsAgain();
 } finally {
@@ -141,16 +143,69 @@ function visitsAgain() {
   });
 }
 
+// The animated title's CPU share, each in a browser of its own: drawn by the page's canvas, and
+// by xterm.js's DOM renderer from the same bytes (the page with "?renderer=dom"); then a page
+// of nothing but a canvas that changes as many times a second as the title's frames, which is
+// what the browser takes for the frames alone, whoever draws them.
+async function titleShares() {
+  const title = (query, then = async () => {}) => withBrowser(async (browser) => {
+    const page = await browser.newPage();
+    await page.goto(`${url}${query}`);
+    await waitFor(page, isTitle, 'the title', 10_000);
+    await settle();
+    await page.evaluate(() => {
+      window.benchFrames = 0;
+      window.ruk.term.onRender(() => { window.benchFrames += 1; });
+    });
+    const share = await cpuShare(browser);
+    const { renderer, frames, size } = await page.evaluate(() => {
+      const box = document.querySelector('#screen .xterm-screen').getBoundingClientRect();
+      return { renderer: window.ruk.renderer, frames: window.benchFrames, size: [box.width, box.height].map((v) => Math.round(v * devicePixelRatio)) };
+    });
+    await then(page);
+    return { share, renderer, rate: frames / seconds, size };
+  });
+  let split;
+  let cycle;
+  const canvas = await title('', async (page) => {
+    await watchLogoCycle(page);
+    split = await mainThreadSplit(page);
+    cycle = await logoCycle(page);
+  });
+  const dom = await title('?renderer=dom');
+  if (canvas.renderer !== 'canvas' || dom.renderer !== 'dom') throw new Error(`drawn by ${canvas.renderer} and ${dom.renderer}`);
+  const frames = await withBrowser(async (browser) => {
+    const page = await browser.newPage();
+    await page.goto('about:blank');
+    await page.evaluate((ms, [width, height]) => {
+      const screen = document.createElement('canvas');
+      Object.assign(screen, { width, height });
+      document.body.append(screen);
+      const ctx = screen.transferControlToOffscreen().getContext('2d', { alpha: false });
+      let n = 0;
+      setInterval(() => {
+        ctx.fillStyle = n++ % 2 ? '#aaaaaa' : '#ffffff';
+        ctx.fillRect(0, 0, 130, 60);
+      }, ms);
+    }, 1000 / canvas.rate, canvas.size);
+    await settle();
+    return cpuShare(browser);
+  });
+  row(`CPU, animated title (all Chromium processes, ${seconds} s): the page's canvas`, pct(canvas.share), '< 2 %');
+  row('  the same bytes drawn by xterm.js\'s DOM renderer', pct(dom.share));
+  row('  the canvas\'s share of the DOM renderer\'s', (canvas.share / dom.share).toFixed(2), '< 0.25');
+  row(`  frames a second (canvas / DOM renderer)`, `${canvas.rate.toFixed(1)} / ${dom.rate.toFixed(1)}`);
+  row('  a page of one canvas changing as often, and nothing else', pct(frames));
+  row(SPLIT, split);
+  row('Title logo cycle (26 passes), median', cycle, 'about 2.7 s, as in a terminal');
+}
+
 function cpuShares() {
   return withBrowser(async (browser) => {
     const page = await browser.newPage();
     await page.goto(url);
     await waitFor(page, isTitle, 'the title', 10_000);
-    await settle();
-    row(`CPU, animated title (all Chromium processes, ${seconds} s)`, pct(await cpuShare(browser)), '< 10 %');
-    await watchLogoCycle(page);
-    row(SPLIT, await mainThreadSplit(page));
-    row('Title logo cycle (26 passes), median', await logoCycle(page), 'about 2.7 s, as in a terminal');
+    await watchLogoCycle(page);  // for the dissolve's times
     await toMenu(page);
     await choose(page, 3);
     await waitText(page, 14, 10, 'Paina nappia A (ei mitä tahansa!!)', 15_000);
@@ -249,9 +304,10 @@ async function mainThreadSplit(page) {
   const owner = (frame) => {
     if (frame.url.startsWith('wasm://') || /\/ruk\.[0-9a-f]+\.(mjs|wasm)$/.test(frame.url)) return 'game';
     if (/\/xterm\.[0-9a-f]+\.mjs$/.test(frame.url)) return 'xterm';
+    if (/\/cell-renderer\.[0-9a-f]+\.mjs$/.test(frame.url)) return 'canvas';
     return 'other';
   };
-  const script = { game: 0, xterm: 0, other: 0 };
+  const script = { game: 0, xterm: 0, canvas: 0, other: 0 };
   cpu.samples.forEach((id, i) => {
     const frame = byNode.get(id).callFrame;
     if (['(idle)', '(program)', '(garbage collector)', '(root)'].includes(frame.functionName)) return;
@@ -259,9 +315,9 @@ async function mainThreadSplit(page) {
   });
   const d = (name) => after[name] - before[name];
   const styleLayout = d('RecalcStyleDuration') + d('LayoutDuration');
-  const rest = Math.max(0, d('TaskDuration') - script.game - script.xterm - styleLayout);
+  const rest = Math.max(0, d('TaskDuration') - script.game - script.xterm - script.canvas - styleLayout);
   const share = (sec) => pct((100 * sec) / wall);
-  return [script.game, script.xterm, styleLayout, rest].map(share).join(' / ');
+  return [script.game, script.xterm, script.canvas, styleLayout, rest].map(share).join(' / ');
 }
 
 function print() {

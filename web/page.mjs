@@ -4,6 +4,7 @@
 
 import { Terminal } from './xterm.mjs';
 import createRuk from './ruk.mjs';
+import { drawOnCanvas } from './cell-renderer.mjs';
 import { TURN_GAIN, planLayout, turnGain } from './layout.mjs';
 import { Narrator } from './narrator.mjs';
 import { openWinnersStore } from './winners-store.mjs';
@@ -197,6 +198,7 @@ const naturalGrid = () => {
 // The largest font whose grid fits `box`; cells come in whole pixels, so it is searched for, in
 // quarter pixels, by measuring. Then the rows are drawn taller where the box is taller.
 function fitGrid(box) {
+  canvas.stretchRows(1);  // measured at the font's own height
   const fits = (size) => {
     term.options.fontSize = size;
     const grid = naturalGrid();
@@ -211,7 +213,8 @@ function fitGrid(box) {
   term.options.fontSize = lo;
   const grid = naturalGrid();
   const stretch = Math.max(1, Math.min(box.height / grid.height, maxStretch()));
-  screenBox.style.transform = stretch > 1 ? `scaleY(${stretch})` : '';
+  if (canvas.drawing) canvas.stretchRows(stretch);  // a transform would have it scaled at every frame
+  else screenBox.style.transform = stretch > 1 ? `scaleY(${stretch})` : '';
 }
 
 // The font's own shape of the whole grid, width over height, measured at a large size.
@@ -529,7 +532,7 @@ function keepStorage() {
 }
 
 window.ruk = {
-  term, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null,
+  term, renderer: null, state: 'loading', status: null, firstFrame: null, starts: 0, storage: null, lock: null,
   build: document.querySelector('meta[name="ruk-build"]').content, beeps: 0, storageKept: null,
   // The 25 rows as the text they show, whichever renderer draws them.
   rows: () => Array.from({ length: ROWS }, (_, y) => term.buffer.active.getLine(y).translateToString(false)),
@@ -542,7 +545,11 @@ function keepForOffline() {
   navigator.serviceWorker.register('sw.js').catch((e) => console.warn('ruk: no offline copy:', e));
 }
 
+// The page's canvas draws the screen; "?renderer=dom" leaves it to xterm.js's DOM renderer.
+const canvas = new URLSearchParams(location.search).get('renderer') === 'dom'
+  ? { drawing: false, stretchRows: () => {} } : drawOnCanvas(term);
 term.open(screenBox);
+window.ruk.renderer = canvas.drawing ? 'canvas' : 'dom';
 followCursorForTypedText();
 narrate();
 leaveByShiftTab();
