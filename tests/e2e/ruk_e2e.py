@@ -1240,12 +1240,13 @@ def case_big_window(a):
 def case_huge_window(a):
     """Windows up to 65535x65535 play: the first frame is one erase of the window where the
     terminal keeps an erased colour, and streams its spaces where not, with the game's peak
-    resident memory under 16 MB either way."""
+    resident memory under 16 MB either way, and no more than 4 MB above its peak in 80x25
+    (a sanitizer's runtime alone takes more than 16 MB)."""
     import pty
     import select
     import struct
     import termios
-    peak_kb = 16 * 1024
+    peak_kb, growth_kb = 16 * 1024, 4 * 1024
 
     def play(size, env, what):
         cols, rows = size
@@ -1274,8 +1275,7 @@ def case_huge_window(a):
             os.write(master, b"x")
             wait_for("LOPETA".encode())
             with open("/proc/%d/status" % proc.pid) as f:
-                hwm = int(re.search(r"VmHWM:\s*(\d+)", f.read()).group(1))
-            check(hwm < peak_kb, "%s: peak resident memory %d kB" % (what, hwm))
+                seen["hwm"] = int(re.search(r"VmHWM:\s*(\d+)", f.read()).group(1))
             os.write(master, b"\x03")
             wait_for(b"Hit any key to return to system")
             deadline = time.monotonic() + WAIT_SECONDS
@@ -1288,7 +1288,7 @@ def case_huge_window(a):
                     except OSError:  # the game has gone: the pty is closed
                         pass
             check(proc.wait() == 0, "%s: exit status %d" % (what, proc.returncode))
-            return first
+            return first, seen["hwm"]
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -1298,12 +1298,20 @@ def case_huge_window(a):
     work = tempfile.mkdtemp(prefix="ruk-e2e-huge-")
     try:
         base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
-        first = play((65535, 65535), dict(base, TERM="xterm-256color"), "65535x65535, back-colour erase")
+        _, small = play((COLS, ROWS), dict(base, TERM="xterm-256color"), "80x25")
+
+        def check_memory(hwm, what):
+            check(hwm - small < growth_kb, "%s: peak resident memory %d kB, %d kB in 80x25" % (what, hwm, small))
+            check(hwm < peak_kb or small >= peak_kb - growth_kb, "%s: peak resident memory %d kB" % (what, hwm))
+
+        first, hwm = play((65535, 65535), dict(base, TERM="xterm-256color"), "65535x65535, back-colour erase")
         check(first < 4096, "65535x65535: %d bytes up to the title, not one erase of the window" % first)
+        check_memory(hwm, "65535x65535")
         cells = 20000 * 2000
-        first = play((20000, 2000), dict(base, TERM="xterm-nobce", TERMINFO=nobce_terminfo(work)),
-                     "20000x2000, no back-colour erase")
+        first, hwm = play((20000, 2000), dict(base, TERM="xterm-nobce", TERMINFO=nobce_terminfo(work)),
+                          "20000x2000, no back-colour erase")
         check(first > cells, "20000x2000: %d bytes up to the title, fewer than the window's cells" % first)
+        check_memory(hwm, "20000x2000")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
