@@ -184,7 +184,7 @@ void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cur
   restore.append(cursorRestore);
   terminal_.setRestoreBytes(restore);
   park_ = park;
-  if (cursorRestore != cursorRestore_) cursorRestore_ = cursorRestore;
+  cursorRestore_ = cursorRestore;
 }
 
 bool Console::pump(std::optional<Duration> timeout) {

@@ -2,18 +2,19 @@
 // Turns the screen model into terminal bytes: only the cells whose look changed.
 //
 // How a frame is planned:
-//  1. A clear of the screen goes out as one erase, in the background most blanks want.
-//  2. Only rows the screen changed (or whose blinking cells the phase turned) are looked at;
-//     their changed cells are those whose look differs from what the terminal shows.
-//  3. Each changed row is drawn in one sweep from left to right, the cheapest of all such sweeps
-//     from the state the rows before it left (row_sweep.hpp): moves from the move planner, pen
-//     changes from the pen planner, runs of blanks as erases.
+//  1. A clear of the screen goes out as one erase, in the background most blanks want; in a
+//     larger window it takes the black around the screen along where the terminal keeps it.
+//  2. Only rows the screen changed (or whose blinking cells the phase turned) are taken. A frame
+//     planned before from the same state with the same changes (an animation come round again)
+//     goes out as it did then (frame_memo.hpp), before any row is looked at cell by cell.
+//  3. Otherwise each row's changed cells are those whose look differs from what the terminal
+//     shows, and each changed row is drawn in one sweep from left to right, the cheapest of all
+//     such sweeps from the state the rows before it left (row_sweep.hpp): moves from the move
+//     planner, pen changes from the pen planner, runs of blanks as erases.
 //  4. The rows go in the cheapest of a few orders: down the screen, grouped by colour the pen's
 //     first, each time the row whose sweep costs least, and what those sweeps join up into.
 //     The pen and the cursor a frame leaves are where the next frame's plan starts.
-//  5. A frame planned before from the same state (an animation come round again) goes out as it
-//     did then (frame_memo.hpp).
-//  6. Every byte goes through one encoder (sequence_encoder.hpp), which also prices each choice
+//  5. Every byte goes through one encoder (sequence_encoder.hpp), which also prices each choice
 //     on a copy that only counts, so a plan's price is what it sends.
 
 #include <array>

@@ -6,8 +6,8 @@
 
 namespace ruk {
 
-// Asked straight from the system: a rest's wake reads it first, with every cache cold, and
-// each library it passes through on the way costs a few microseconds then.
+// Asked straight from the system: a rest's wake reads it first, with every cache cold, when
+// each library it passes through on the way costs a microsecond or more.
 Duration SystemClock::now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
