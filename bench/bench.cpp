@@ -1,6 +1,8 @@
 // The running costs of the game, each printed next to its budget. Run by hand; not a test.
 //
-//   ruk_bench [path-to-ruk]
+//   ruk_bench [--round-seconds S] [path-to-ruk]
+//
+// The animated title's CPU is measured beside a bare sender's in 3 rounds of S seconds (60).
 //
 // CPU, start-up time and memory are measured on the real binary in a pseudo-terminal; bytes
 // on the wire under the fake clock; rests on the real clock; the winners file in a temp dir.
@@ -47,14 +49,18 @@ namespace fs = std::filesystem;
 
 constexpr double kStaticCpuBudget = 0.001;   // share of one core
 constexpr double kAnimatedCpuBudget = 0.01;
-// The animated title: what a small terminal library costs drawing the same cycle.
-constexpr double kTitleCpuBudget = 0.0006;
+// The animated title's CPU over that of a program that only makes its waits and writes: a small
+// terminal library drawing the same cycle costs 1.2-1.5 times as much.
+constexpr double kTitleOverSenderBudget = 1.15;
+constexpr int kTitleRounds = 3;
+constexpr double kTitleRoundSeconds = 60.0;
 constexpr double kCallsPerPassBudget = 2.0;  // a write and a wait
 constexpr double kBlinkingCpuBudget = 0.001;  // a wait that wakes only for the blink
 // Bytes of one title logo cycle by colour encoding, on a terminal like xterm (back-colour erase).
 constexpr std::size_t kTitleCycleBudget256 = 1860;
 constexpr std::size_t kTitleCycleBudgetTrueColor = 2050;
 constexpr std::size_t kTitleCycleBudget16 = 1690;
+constexpr std::size_t kTitleCycleBudget120x40 = 1852;  // the exact floor at that offset is 1848
 constexpr std::size_t kDissolveBudget = 8774;  // what the dissolve took before the renderer was planned by rows
 constexpr double kRestErrorBudget = 1e-3;    // seconds
 constexpr double kFirstFrameBudget = 5e-3;   // seconds
@@ -172,7 +178,31 @@ class PtyChild {
     return (cpu1 - cpu0) / Seconds(Steady::now() - t0).count();
   }
 
+  // CPU time used so far: schedstat in nanoseconds where the kernel keeps it, else clock ticks.
+  double cpuSeconds() const {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    std::ifstream sched(proc + "/schedstat");
+    double ns = 0;
+    if (sched >> ns) return ns / 1e9;
+    std::ifstream stat(proc + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::stod(field);
+      if (i == 15) stime = std::stod(field);
+    }
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
   pid_t pid() const { return pid_; }
+  int master() const { return master_; }
+  // Reads what is there now, without waiting.
+  void readNow() {
+    while (readFor(0)) {
+    }
+  }
 
   long peakRssKb() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -247,24 +277,6 @@ class PtyChild {
     return true;
   }
 
-  // CPU time used so far: schedstat in nanoseconds where the kernel keeps it, else clock ticks.
-  double cpuSeconds() const {
-    const std::string proc = "/proc/" + std::to_string(pid_);
-    std::ifstream sched(proc + "/schedstat");
-    double ns = 0;
-    if (sched >> ns) return ns / 1e9;
-    std::ifstream stat(proc + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream rest(all.substr(all.rfind(')') + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-      if (i == 14) utime = std::stod(field);
-      if (i == 15) stime = std::stod(field);
-    }
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
@@ -333,21 +345,121 @@ std::string selfPath() {
   return fs::read_symlink("/proc/self/exe", ec).string();
 }
 
-// A program that only waits a pass's rest and writes a pass's bytes, over and over.
-int sendLikeTheTitle(std::size_t bytes) {
-  const std::string pass(bytes, 'x');
+// A program that only waits each pass's rest and writes each pass's bytes (none on a pass that
+// draws nothing), over and over.
+int sendLikeTheTitle(const std::vector<std::size_t>& passes) {
+  // On a terminal set up as the game sets it: no output processing.
+  termios raw{};
+  if (tcgetattr(0, &raw) == 0) {
+    cfmakeraw(&raw);
+    tcsetattr(0, TCSANOW, &raw);
+  }
+  std::size_t most = 0;
+  for (std::size_t bytes : passes) most = std::max(most, bytes);
+  const std::string pass(most, 'x');
   const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(pauseDuration(20));
   pollfd input{0, POLLIN, 0};
   sigset_t mask;
   sigemptyset(&mask);
   for (;;) {
-    const timespec timeout{0, static_cast<long>(rest.count())};
-    if (ppoll(&input, 1, &timeout, &mask) != 0) return 0;
-    if (write(1, pass.data(), pass.size()) < 0) return 0;
+    for (std::size_t bytes : passes) {
+      const timespec timeout{0, static_cast<long>(rest.count())};
+      if (ppoll(&input, 1, &timeout, &mask) != 0) return 0;
+      if (bytes > 0 && write(1, pass.data(), bytes) < 0) return 0;
+    }
   }
 }
 
-void realBinary(const std::string& binary) {
+// What the title writes under the fake clock: its first frame, and each pass of its second
+// logo cycle (the first frame aside, one cycle goes as every other).
+struct TitleBytes {
+  std::size_t first = 0;
+  std::vector<std::size_t> passes;
+  std::size_t cycle() const {
+    std::size_t sum = 0;
+    for (std::size_t bytes : passes) sum += bytes;
+    return sum;
+  }
+};
+
+TitleBytes titleBytes(const TerminalProfile& profile, TerminalSize window = {kCols, kRows}) {
+  test::Harness h(profile);
+  h.term.resize(window.cols, window.rows);
+  const Duration pass = pauseDuration(20);
+  TitleBytes bytes;
+  std::vector<std::size_t> at(kFullCyclePasses + 1);
+  // In the middle of each pass.
+  h.term.at(pass / 2, [&] { bytes.first = h.term.output.size(); });
+  for (int k = 0; k <= kFullCyclePasses; ++k) {
+    h.term.at(pass * (kFullCyclePasses + k) + pass / 2, [&, k] { at[static_cast<std::size_t>(k)] = h.term.output.size(); });
+  }
+  h.term.horizon = pass * (2 * kFullCyclePasses + 2);
+  h.run({SceneId::Title});
+  for (std::size_t k = 0; k < kFullCyclePasses; ++k) bytes.passes.push_back(at[k + 1] - at[k]);
+  return bytes;
+}
+
+std::string joined(const std::vector<std::size_t>& values) {
+  std::string text;
+  for (std::size_t v : values) text += (text.empty() ? "" : ",") + std::to_string(v);
+  return text;
+}
+
+std::vector<std::size_t> splitSizes(std::string_view text) {
+  std::vector<std::size_t> values;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    values.push_back(std::stoul(std::string(text.substr(at, comma - at))));
+    at = comma + 1;
+  }
+  return values;
+}
+
+// Keeps reading every child's output for `seconds`, so that none blocks on it.
+void drainAll(const std::vector<PtyChild*>& children, double seconds) {
+  const auto end = Steady::now() + Seconds(seconds);
+  std::vector<pollfd> fds;
+  for (PtyChild* child : children) fds.push_back({child->master(), POLLIN, 0});
+  for (auto now = Steady::now(); now < end; now = Steady::now()) {
+    const int ms = std::max(1, static_cast<int>(std::ceil(Seconds(end - now).count() * 1000.0)));
+    if (poll(fds.data(), fds.size(), ms) <= 0) continue;
+    for (PtyChild* child : children) child->readNow();
+  }
+}
+
+// The animated title and a program that only makes its waits and writes, run side by side, so
+// that both meet the same machine at the same load; the ratio is what the game costs over the
+// floor of any program that draws the cycle.
+void titleBesideBareSender(const std::string& binary, const fs::path& dir, int rounds, double seconds) {
+  const std::vector<std::size_t> passes = titleBytes(test::xtermProfile()).passes;
+  PtyChild title(binary, dir);
+  title.waitFor("VETTOLA", 0);
+  PtyChild sender(selfPath(), dir, {"--send-like-the-title", joined(passes)});
+  drainAll({&title, &sender}, 1.0);
+  double titleSum = 0, senderSum = 0, lowest = 1e9, highest = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    const double title0 = title.cpuSeconds(), sender0 = sender.cpuSeconds();
+    const auto t0 = Steady::now();
+    drainAll({&title, &sender}, seconds);
+    const double wall = Seconds(Steady::now() - t0).count();
+    const double titleShare = (title.cpuSeconds() - title0) / wall, senderShare = (sender.cpuSeconds() - sender0) / wall;
+    titleSum += titleShare;
+    senderSum += senderShare;
+    const double ratio = titleShare / senderShare;
+    lowest = std::min(lowest, ratio);
+    highest = std::max(highest, ratio);
+    line("round " + std::to_string(round) + " (" + fmt("%.0f s", seconds) + "): title / bare sender",
+         percent(titleShare) + " / " + percent(senderShare), fmt("x %.2f", ratio), true);
+  }
+  const double ratio = titleSum / senderSum;
+  line("CPU, animated title", percent(titleSum / rounds), "", true);
+  line("  a bare sender of its waits and writes", percent(senderSum / rounds), "", true);
+  line("  title / bare sender (rounds " + fmt("%.2f", lowest) + "-" + fmt("%.2f", highest) + ")", fmt("x %.2f", ratio),
+       "<= x 1.15", ratio <= kTitleOverSenderBudget);
+  systemCallsPerPass(title);
+}
+
+void realBinary(const std::string& binary, int rounds, double roundSeconds) {
   TempDir dir;
 
   const std::uintmax_t size = fs::file_size(binary);
@@ -375,15 +487,8 @@ void realBinary(const std::string& binary) {
     const std::size_t cycle = (title.size() - from) / kCycles;
     line("bytes per title logo cycle, real binary", std::to_string(cycle) + " B",
          "<= " + std::to_string(kTitleCycleBudget256) + " B", cycle <= kTitleCycleBudget256);
-    const double cpu = title.cpuShare([&] { title.drain(kCpuWindow); });
-    line("CPU, animated title", percent(cpu), "<= 0.060 %", cpu <= kTitleCpuBudget);
-    systemCallsPerPass(title);
-    // What the kernel alone asks for the same waits and writes, on this machine and at this load.
-    PtyChild sender(selfPath(), dir.path, {"--send-like-the-title", std::to_string(cycle / kFullCyclePasses)});
-    sender.drain(0.5);
-    const double floor = sender.cpuShare([&] { sender.drain(kCpuWindow); });
-    line("  the same waits and writes alone", percent(floor), "", true);
   }
+  titleBesideBareSender(binary, dir.path, rounds, roundSeconds);
 
   PtyChild child(binary, dir.path);
   child.waitFor("VETTOLA", 0);
@@ -480,17 +585,17 @@ void fakeClockBytes() {
       {"16 colours", ColorMode::Ansi16, kTitleCycleBudget16},
   };
   for (const Encoding& e : encodings) {
-    test::Harness h(test::xtermProfile(e.mode));
-    const Duration pass = pauseDuration(20);
-    std::size_t atStart = 0, atEnd = 0;
-    // Snapshots in the middle of a pass, one cycle apart, after the first (full) frame.
-    h.term.at(pass * kFullCyclePasses + pass / 2, [&] { atStart = h.term.output.size(); });
-    h.term.at(pass * (2 * kFullCyclePasses) + pass / 2, [&] { atEnd = h.term.output.size(); });
-    h.term.horizon = pass * (2 * kFullCyclePasses + 2);
-    h.run({SceneId::Title});
-    const std::size_t cycle = atEnd - atStart;
+    const std::size_t cycle = titleBytes(test::xtermProfile(e.mode)).cycle();
     line(std::string("bytes per title logo cycle, ") + e.name, std::to_string(cycle) + " B",
-         "<= " + std::to_string(e.budget) + " B", atEnd > 0 && cycle <= e.budget);
+         "<= " + std::to_string(e.budget) + " B", cycle > 0 && cycle <= e.budget);
+  }
+  {
+    // In a larger window: the first frame one erase of it, the cycle erasing into the black.
+    const TitleBytes small = titleBytes(test::xtermProfile()), large = titleBytes(test::xtermProfile(), {120, 40});
+    line("bytes per title logo cycle, 120x40", std::to_string(large.cycle()) + " B",
+         "<= " + std::to_string(kTitleCycleBudget120x40) + " B", large.cycle() <= kTitleCycleBudget120x40);
+    line("title's first frame, 80x25 / 120x40", std::to_string(small.first) + " / " + std::to_string(large.first) + " B",
+         "120x40 <= +10 %", large.first * 10 <= small.first * 11);
   }
   {
     // Each call through the terminal's seam is a system call on a real terminal.
@@ -674,7 +779,13 @@ void longWinnersFiles() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--send-like-the-title") {
-    return ruk::bench::sendLikeTheTitle(std::stoul(argv[2]));
+    return ruk::bench::sendLikeTheTitle(ruk::bench::splitSizes(argv[2]));
+  }
+  double roundSeconds = ruk::bench::kTitleRoundSeconds;
+  if (argc > 2 && std::string_view(argv[1]) == "--round-seconds") {
+    roundSeconds = std::stod(argv[2]);
+    argc -= 2;
+    argv += 2;
   }
   const std::string binary = argc > 1 ? argv[1] : RUK_BINARY;
   std::printf("%-44s %14s   %-16s\n", "figure", "measured", "budget");
@@ -683,7 +794,7 @@ int main(int argc, char** argv) {
   ruk::bench::winnersFile();
   ruk::bench::longWinnersFiles();
   if (access(binary.c_str(), X_OK) == 0) {
-    ruk::bench::realBinary(binary);
+    ruk::bench::realBinary(binary, ruk::bench::kTitleRounds, roundSeconds);
   } else {
     std::fprintf(stderr, "ruk_bench: no ruk binary at %s; pass its path\n", binary.c_str());
     return 1;

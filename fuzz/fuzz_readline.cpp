@@ -4,9 +4,11 @@
 // and of the value rules gives, and so are the beeps. The first byte of an input picks which
 // of the two it is (even: any bytes, odd: editing keys), so each run does one of them.
 //
-// Every frame is drawn (a window too small to draw in would drop the keys typed meanwhile),
-// but only what reached the terminal is checked, once at the end: the frames themselves are
-// the renderer's, whose own tests check them.
+// The window fits the screen (one too small would drop the keys typed meanwhile), and every
+// frame goes to a screen of cells, as on the Windows console, where the renderer plans none:
+// most of an input's frames are redraws of a screen that scrolled, each far dearer to plan than
+// the line input is to run, and the renderer's own tests check its frames. The last screen is
+// drawn by the renderer, and what reached the terminal is checked, once at the end.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
@@ -81,22 +83,43 @@ void checkCursor(const ruk::Console& console) {
   if (s.row() < 1 || s.row() > ruk::kRows || s.col() < 1 || s.col() > ruk::kCols + 1) std::abort();
 }
 
+// The fake terminal, drawing cells until the last screen.
+class CellTerminal : public FakeTerminal, public ruk::CellScreen {
+ public:
+  using FakeTerminal::FakeTerminal;
+  ruk::CellScreen* cellScreen() override { return cells ? this : nullptr; }
+  void show(const ruk::Screen&, const ruk::CursorState&, ruk::BlinkPhase, const ruk::ScreenPlacement&) override {}
+  bool cells = true;
+};
+
+// 256 colours and erases in the pen's background: the last screen goes out as one erase and
+// the cells that differ from it. No cursor sequences, whose BEL would count as a beep.
+ruk::TerminalProfile terminalProfile() {
+  ruk::TerminalProfile profile;
+  profile.colorMode = ruk::ColorMode::Palette256;
+  profile.backColorErase = true;
+  return profile;
+}
+
 struct Rig {
-  // Draws the screen as it stands and checks everything that reached the terminal.
+  // Draws the screen as it stands through the renderer, whole, and checks everything that
+  // reached the terminal.
   void drawLast() {
+    term.cells = false;
+    term.resize(ruk::kCols, ruk::kRows);
     console.present();
     checkOutput(term.output);
   }
 
   VirtualClock clock;
-  FakeTerminal term{clock};
-  ruk::Console console{term, clock, ruk::ColorMode::Palette256};
+  CellTerminal term{clock};
+  ruk::Console console{term, clock, terminalProfile()};
 };
 
 void anyBytes(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   Rig rig;
-  FakeTerminal& term = rig.term;
+  CellTerminal& term = rig.term;
   ruk::Console& console = rig.console;
   console.setColor(in.ConsumeIntegralInRange<int>(0, 31), in.ConsumeIntegralInRange<int>(0, 7));
   console.locate(in.ConsumeIntegralInRange<int>(1, 25), in.ConsumeIntegralInRange<int>(1, 80));
@@ -234,7 +257,7 @@ void apply(LineModel& line, const EditKey& key, std::vector<std::string>& values
 
 void editingKeys(const std::uint8_t* data, std::size_t size) {
   Rig rig;
-  FakeTerminal& term = rig.term;
+  CellTerminal& term = rig.term;
   ruk::Console& console = rig.console;
   if (size > 0) console.locate(1 + data[0] % ruk::kRows, 1 + data[size - 1] % ruk::kCols);
 

@@ -1,6 +1,7 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -65,10 +66,13 @@ float timerFromSeconds(double secondsSinceMidnight) {
 Console::Console(Terminal& terminal, Clock& clock, const TerminalProfile& profile)
     : terminal_(terminal), clock_(clock), profile_(profile), renderer_(profile), decoder_(profile.glyphs.charset) {
   decoder_.addKeys(profile.keys);
+  renderer_.spillTo([this](std::string_view bytes) { sendAhead(bytes); });
 }
 
 Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
     : Console(terminal, clock, withMode(mode)) {}
+
+BlinkPhase Console::steadyPhase() const { return finished_ ? BlinkPhase::ByTerminal : BlinkPhase::Shown; }
 
 BlinkPhase Console::blinkPhase() {
   if (finished_) return BlinkPhase::ByTerminal;
@@ -111,8 +115,13 @@ void Console::takeWindowChange() {
 
 void Console::present() {
   takeWindowChange();
+  CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
+  if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
+  // Nothing changed since the last present, and nothing blinks: not even the renderer need
+  // look. A pass of an animation wakes for its rest and finds so.
+  if (presented_ && !blinkSince_ && *presented_ == Presented{screen_.version(), cursor, steadyPhase()}) return;
   const TerminalSize size = *windowSize_;
-  const bool row25Shows = rowShows(screen_, kRows);
+  const bool row25Shows = showingRows_.shows(screen_, kRows);
   const std::optional<ScreenPlacement> placement = placeScreen(size, row25Shows);
   placement_ = placement;
   if (!placement) {
@@ -129,10 +138,7 @@ void Console::present() {
   }
   tooSmallShown_ = false;
   renderer_.setPlacement(*placement);
-  CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
-  if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
   const BlinkPhase phase = blinkPhase();
-  // Nothing changed since the last present: not even the renderer need look.
   const Presented now{screen_.version(), cursor, phase};
   if (presented_ == now) return;
   presented_ = now;
@@ -143,7 +149,7 @@ void Console::present() {
   sendKeepingWayOut(renderer_.present(screen_, cursor, phase));
 }
 
-void Console::sendKeepingWayOut(const std::string& bytes) {
+void Console::sendKeepingWayOut(std::string_view bytes) {
   // What a way out must put back grows before the change goes out and shrinks after it, and
   // the cursor it parks moves down before and up after, so a signal in between never leaves
   // the game's cursor standing nor the shell's prompt on the screen.
@@ -156,19 +162,27 @@ void Console::sendKeepingWayOut(const std::string& bytes) {
   setWayOut(park, look);
 }
 
+void Console::sendAhead(std::string_view bytes) {
+  const ParkedCursor park = parkBelowShown();
+  if (!park_ || std::pair(park.row, park.scroll) > std::pair(park_->row, park_->scroll)) setWayOut(park, cursorRestore_);
+  terminal_.write(bytes);
+}
+
 void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore) {
   if (park == park_ && cursorRestore == cursorRestore_) return;
   // It leaves the line-drawing set too: presents end in the ordinary set, but one cut short by
   // a signal may not.
-  std::string restore = profile_.glyphs.exit;
+  std::string& restore = restoreBytes_;
+  restore.assign(profile_.glyphs.exit);
   if (park) {
-    restore += "\x1b[" + std::to_string(park->row) + "H";
+    char row[8];
+    const char* end = std::to_chars(row, row + sizeof row, park->row).ptr;
+    restore.append("\x1b[").append(row, static_cast<std::size_t>(end - row)).append("H");
     // The new row scrolled in takes the terminal's own colours, as the prompt will.
-    if (park->scroll) restore += "\x1b[0m\n";
+    if (park->scroll) restore.append("\x1b[0m\n");
   }
-  restore += cursorRestore;
+  restore.append(cursorRestore);
   terminal_.setRestoreBytes(restore);
-  restoreBytes_ = std::move(restore);
   park_ = park;
   cursorRestore_ = cursorRestore;
 }

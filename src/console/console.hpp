@@ -132,6 +132,8 @@ class Console {
   // and nothing else.
   std::optional<Duration> wakeTimeout(std::optional<Duration> deadline, Duration now) const;
   BlinkPhase blinkPhase();
+  // The phase when nothing blinks.
+  BlinkPhase steadyPhase() const;
   // Ctrl+Z or a stop from outside: the screen that stays while the game is stopped shows every
   // blinking cell; on the resume all is redrawn, and the blink goes on.
   void stop();
@@ -153,7 +155,9 @@ class Console {
   // True when the screen can be shown in the window as it is now.
   bool fits();
   // Writes what a present sends, the bytes every way out sends kept up to date around it.
-  void sendKeepingWayOut(const std::string& bytes);
+  void sendKeepingWayOut(std::string_view bytes);
+  // The part of a present too large to hold that is ready, the way out moved below it first.
+  void sendAhead(std::string_view bytes);
   // What every way out sends: the cursor put at `park` (none: left where it is) and the
   // terminal's look put back.
   void setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore);

@@ -15,9 +15,7 @@ namespace ruk {
 // Steady time for rests; the local time of day for the timer, as the system keeps it.
 class SystemClock final : public Clock {
  public:
-  Duration now() override {
-    return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
-  }
+  Duration now() override;
   double secondsSinceMidnight() override;
 };
 

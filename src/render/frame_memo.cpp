@@ -2,28 +2,34 @@
 
 namespace ruk {
 
-const FrameMemo::Sent* FrameMemo::find(const TerminalState& from, const std::vector<RowChange>& rows) const {
-  for (std::size_t i = 0; i < kept_; ++i) {
-    const Frame& f = frames_[i];
-    if (f.from == from && f.rows == rows) return &f.sent;
-  }
-  return nullptr;
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
 }
 
-void FrameMemo::keep(const TerminalState& from, const std::vector<RowChange>& rows, std::string_view bytes,
-                     const TerminalState& after) {
-  if (rows.size() > kMaxRows) return;
+}  // namespace
+
+std::uint64_t FrameMemo::keyOf(const TerminalState& from, BlinkPhase phase, std::bitset<kRows> rows) {
+  std::uint64_t h = rows.to_ullong();
+  h = mix(h, static_cast<std::uint64_t>(phase));
+  h = mix(h, static_cast<std::uint64_t>(from.pen.fg + 1) | static_cast<std::uint64_t>(from.pen.bg + 1) << 8 |
+                 static_cast<std::uint64_t>(from.pen.blink) << 16 | static_cast<std::uint64_t>(from.alternate) << 17);
+  h = mix(h, static_cast<std::uint64_t>(from.place.row) | static_cast<std::uint64_t>(from.place.col) << 16 |
+                 static_cast<std::uint64_t>(from.place.known) << 32 | static_cast<std::uint64_t>(from.place.pendingWrap) << 33);
+  return h;
+}
+
+FrameMemo::Frame& FrameMemo::keep(std::uint64_t key) {
   std::size_t at = next_;
   if (kept_ < kFrames) {
     at = kept_++;
   } else {
     next_ = (next_ + 1) % kFrames;  // the oldest gives way
   }
-  Frame& f = frames_[at];
-  f.from = from;
-  f.rows = rows;
-  f.sent.bytes.assign(bytes);
-  f.sent.after = after;
+  keys_[at] = key;
+  return frames_[at];
 }
 
 void FrameMemo::clear() {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 #include "render/move_planner.hpp"
@@ -55,6 +57,9 @@ constexpr CellLook kClearedLook{0, 0xFF, 0xFF, 0};
 constexpr int kRowsPriced = 3;
 // Frames of at most this many changed rows are drawn in the cheapest of several orders.
 constexpr std::size_t kRowsOrdered = 6;
+// Bytes a present holds before they go out ahead of the rest (a full redraw of a large window
+// without erases around the screen).
+constexpr std::size_t kHeldBytes = std::size_t{64} << 10;
 
 std::vector<std::size_t> topDown(const std::vector<RowChange>& rows) {
   std::vector<std::size_t> order(rows.size());
@@ -115,7 +120,7 @@ std::vector<std::size_t> Renderer::byColour(const std::vector<RowChange>& rows) 
     const auto most = std::max_element(count.begin(), count.end());
     if (*most > 0) colour[k] = static_cast<int>(most - count.begin());
   }
-  std::vector<int> groups{terminal_.pen().fg};
+  std::vector<int> groups{encoder_.pen().fg};
   for (int c : colour) {
     if (c >= 0 && std::find(groups.begin(), groups.end(), c) == groups.end()) groups.push_back(c);
   }
@@ -131,7 +136,7 @@ std::vector<std::size_t> Renderer::byColour(const std::vector<RowChange>& rows) 
 FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::vector<std::size_t>& order,
                                 SweepCache& cache, int bound) const {
   FramePlan plan;
-  Encoder probe = terminal_.probe();
+  Encoder probe = encoder_.probe();
   for (std::size_t k : order) {
     if (probe.bytes() >= bound) return {{}, INT_MAX};
     if (!stillChanged(plan, rows, k)) continue;
@@ -146,7 +151,7 @@ FramePlan Renderer::planInOrder(const std::vector<RowChange>& rows, const std::v
 // Each time the cheapest sweep of the few rows nearest the cursor.
 FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache& cache, int bound) const {
   FramePlan plan;
-  Encoder probe = terminal_.probe();
+  Encoder probe = encoder_.probe();
   std::vector<std::size_t> left = topDown(rows);
   while (!left.empty()) {
     if (probe.bytes() >= bound) return {{}, INT_MAX};
@@ -177,101 +182,229 @@ FramePlan Renderer::planGreedily(const std::vector<RowChange>& rows, SweepCache&
 
 // Kept from frame to frame, so that a frame neither clears nor allocates them.
 struct Renderer::RowChanges {
-  std::array<std::array<CellLook, kCols>, kRows> want{};  // valid only in the rows looked at
-  std::bitset<kRows> looked;  // rows whose `want` was filled in
+  std::bitset<kRows> looked;  // the rows whose looks below were filled in
+  std::array<std::array<CellLook, kCols>, kRows> want{};
+  std::array<RowEnd, kRows> ends{};
+  std::bitset<kRows> blinking;
   std::vector<RowChange> pending;  // the rows with changed cells, top to bottom
 };
 
+namespace {
+
+bool sameCells(const std::array<Cell, kCols>& a, const std::array<Cell, kCols>& b) {
+  static_assert(std::has_unique_object_representations_v<Cell>, "cells compared as bytes");
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+bool sameLooks(const std::array<CellLook, kCols>& a, const std::array<CellLook, kCols>& b) {
+  static_assert(std::has_unique_object_representations_v<CellLook>, "looks compared as bytes");
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+// Counted here: bitset::count calls into libgcc where the processor has no popcount, a page of
+// its own that every pass would touch.
+std::size_t rowCount(std::bitset<kRows> rows) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kRows; ++i) n += rows[i];
+  return n;
+}
+
+RowEnd endOf(const std::array<CellLook, kCols>& row) {
+  RowEnd end{kCols, row[kCols - 1]};
+  while (end.from > 1 && row[static_cast<std::size_t>(end.from - 2)] == end.look) --end.from;
+  return end;
+}
+
+// The first cell from which every cell to the end of the screen shows one blank look, from how
+// each row ends; kCells when the last cell is not blank.
+template <typename EndOf>
+int tailFrom(EndOf&& end) {
+  const RowEnd& last = end(kRows - 1);
+  if (last.look.ch != kBlank) return kCells;
+  int r = kRows - 1;
+  while (r > 0 && end(r).from == 1 && end(r - 1).look == last.look) --r;
+  return r * kCols + end(r).from - 1;
+}
+
+}  // namespace
+
 Renderer::Renderer(const TerminalProfile& profile)
-    : profile_(profile), terminal_(profile_, nullptr), cursorStyle_(profile), changes_(std::make_unique<RowChanges>()) {}
+    : profile_(profile), encoder_(profile_, nullptr), cursorStyle_(profile), changes_(std::make_unique<RowChanges>()) {
+  for (std::size_t i = 0; i < kRows; ++i) shown_[i] = &ownRows_[i];
+}
+
+// The terminal's row `i` as a copy of the renderer's own.
+void Renderer::ownRow(std::size_t i) {
+  if (shown_[i] == &ownRows_[i]) return;
+  ownRows_[i] = *shown_[i];
+  shown_[i] = &ownRows_[i];
+}
 
 Renderer::~Renderer() = default;
 
-std::string Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
-  std::string out;
-  terminal_.sendTo(&out);
-  if (!cursor.visible && cursorShown_ != Visibility::Hidden) terminal_.control("\x1b[?25l");
-  // Every clear of the screen goes out as an erase, which also wipes the pixel slivers some
-  // emulators leave beside block glyphs.
-  const bool clear = !valid_ || screen.clears() != clearsSeen_;
-  // Whatever set another program left selected, the game's text is drawn in the ordinary one.
-  if (!valid_) terminal_.resetCharacterSet();
-  RowChanges& changes = *changes_;
-  changes.looked.reset();
-  collectChanges(screen, phase, clear, changes);
-  if (clear) eraseScreen(changes);
-  valid_ = true;
-  clearsSeen_ = screen.clears();
-  drawRows(changes);
-  terminal_.leaveAlternate();
-  if (cursor.visible) {
-    placeCursor(cursor);
-    terminal_.control(cursorStyle_.lookFor(cursor.underlineColor));
-    if (cursorShown_ != Visibility::Shown) terminal_.control("\x1b[?25h");
-  }
-  cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
-  terminal_.sendTo(nullptr);
-  return out;
-}
-
-void Renderer::collectChanges(const Screen& screen, BlinkPhase phase, bool all, RowChanges& changes) {
+const std::string& Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
+  out_.clear();
+  encoder_.sendTo(&out_);
+  if (!cursor.visible && cursorShown_ != Visibility::Hidden) encoder_.control("\x1b[?25l");
   const bool phaseTurned = phase != phaseShown_;
   phaseShown_ = phase;
+  // Every clear of the screen goes out as an erase, which also wipes the pixel slivers some
+  // emulators leave beside block glyphs.
+  if (!valid_ || screen.clears() != clearsSeen_) {
+    // Whatever set another program left selected, the game's text is drawn in the ordinary one.
+    if (!valid_) encoder_.resetCharacterSet();
+    for (int r = 1; r <= kRows; ++r) rowsSeen_[static_cast<std::size_t>(r - 1)] = screen.rowVersion(r);
+    changes_->looked.set();
+    lookAt(screen, phase);
+    eraseScreen();
+    valid_ = true;
+    clearsSeen_ = screen.clears();
+    drawLooked(screen, nullptr);
+  } else if (const std::bitset<kRows> rows = changedRows(screen, phaseTurned); rows.any()) {
+    drawChanged(screen, phase, rows);
+  }
+  encoder_.leaveAlternate();
+  if (cursor.visible) {
+    placeCursor(cursor);
+    encoder_.control(cursorStyle_.lookFor(cursor.underlineColor));
+    if (cursorShown_ != Visibility::Shown) encoder_.control("\x1b[?25h");
+  }
+  cursorShown_ = cursor.visible ? Visibility::Shown : Visibility::Hidden;
+  encoder_.sendTo(nullptr);
+  return out_;
+}
+
+std::bitset<kRows> Renderer::changedRows(const Screen& screen, bool phaseTurned) {
+  std::bitset<kRows> rows;
   for (int r = 1; r <= kRows; ++r) {
     const auto i = static_cast<std::size_t>(r - 1);
-    if (!all && screen.rowVersion(r) == rowsSeen_[i] && !(phaseTurned && rowsBlinking_[i])) continue;
+    const bool turned = phaseTurned && rowsBlinking_[i];
+    if (screen.rowVersion(r) == rowsSeen_[i] && !turned) continue;
     rowsSeen_[i] = screen.rowVersion(r);
-    bool blinking = false;
-    auto& want = changes.want[i];
-    for (int c = 1; c <= kCols; ++c) {
-      want[static_cast<std::size_t>(c - 1)] = lookOf(screen.at(r, c), phase, profile_.glyphs.solidBlock);
-      blinking = blinking || blinksVisibly(screen.at(r, c));
-    }
-    rowsBlinking_[i] = blinking;
-    changes.looked[i] = true;
+    rows.set(i);
   }
+  return rows;
+}
+
+void Renderer::lookAt(const Screen& screen, BlinkPhase phase) {
+  RowChanges& changes = *changes_;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    if (!changes.looked[i]) continue;
+    const std::array<Cell, kCols>& cells = screen.cells(static_cast<int>(i) + 1);
+    auto& want = changes.want[i];
+    bool blinking = false;
+    for (std::size_t c = 0; c < kCols; ++c) {
+      want[c] = lookOf(cells[c], phase, profile_.glyphs.solidBlock);
+      blinking = blinking || blinksVisibly(cells[c]);
+    }
+    changes.blinking[i] = blinking;
+    changes.ends[i] = endOf(want);
+  }
+}
+
+void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<kRows> rows) {
+  const TerminalState from = encoder_.state();
+  const std::uint64_t key = FrameMemo::keyOf(from, phase, rows);
+  const bool memoized = rowCount(rows) <= FrameMemo::kMaxRows;
+  if (memoized) {
+    const auto matches = [&](const FrameMemo::Frame& frame) { return sameFrame(frame, screen, from, phase, rows); };
+    if (const FrameMemo::Frame* known = memo_.find(key, matches)) {
+      encoder_.replay(known->bytes, known->after);
+      // The rows the terminal shows now are those the frame keeps: pointed at, not copied.
+      for (const FrameMemo::Row& row : known->changed) {
+        const auto i = static_cast<std::size_t>(row.row - 1);
+        shown_[i] = &row.after;
+        ends_[i] = row.end;
+        rowsBlinking_[i] = row.blinking;
+      }
+      return;
+    }
+  }
+  changes_->looked = rows;
+  lookAt(screen, phase);
+  if (!memoized) return drawLooked(screen, nullptr);
+  FrameMemo::Frame& frame = memo_.keep(key);
+  // The frame it replaces may hold rows the terminal shows: they become the renderer's own.
+  for (const FrameMemo::Row& row : frame.changed) ownRow(static_cast<std::size_t>(row.row - 1));
+  frame.from = from;
+  frame.phase = phase;
+  frame.rows = rows;
+  drawLooked(screen, &frame);
+}
+
+// The frame kept has the same start and changes as this one, compared where they stand.
+bool Renderer::sameFrame(const FrameMemo::Frame& frame, const Screen& screen, const TerminalState& from,
+                         BlinkPhase phase, std::bitset<kRows> rows) const {
+  if (frame.rows != rows || frame.phase != phase || !(frame.from == from)) return false;
+  for (const FrameMemo::Row& row : frame.changed) {
+    const auto i = static_cast<std::size_t>(row.row - 1);
+    if (!sameCells(screen.cells(row.row), row.cells) || !sameLooks(*shown_[i], row.before)) return false;
+  }
+  if (!profile_.backColorErase) return true;
+  // Where the screen's blank end begins is the one thing the plan read from the other rows.
+  std::array<const RowEnd*, kRows> ends{};
+  for (std::size_t i = 0; i < kRows; ++i) ends[i] = &ends_[i];
+  for (const FrameMemo::Row& row : frame.changed) ends[static_cast<std::size_t>(row.row - 1)] = &row.end;
+  return tailFrom([&](int i) -> const RowEnd& { return *ends[static_cast<std::size_t>(i)]; }) == frame.tail;
 }
 
 // The whole screen erased to the background most blanks want, so that the fewest cells are
 // drawn after it. Without back-colour erase an erase shows the terminal's own background, so
 // then every cell is drawn after it.
-void Renderer::eraseScreen(const RowChanges& changes) {
+void Renderer::eraseScreen() {
   // A scrolling region that another program left behind would make line feeds scroll.
-  if (!valid_) terminal_.control("\x1b[r");
-  if (placement_.surrounded()) return eraseInWindow(changes);
-  const int bg = eraseBackground(changes);
+  if (!valid_) encoder_.control("\x1b[r");
+  const int bg = eraseBackground();
+  // In a larger window an erase of it all takes the black around the screen along: it may where
+  // the terminal keeps that black and the screen's blanks want black too.
+  if (placement_.surrounded() && !(profile_.erasesAroundScreen && bg == 0)) return eraseInWindow(bg);
   if (bg < 0) {
-    terminal_.setPen({}, PenSpelling::Reset);
+    encoder_.setPen({}, PenSpelling::Reset);
   } else if (valid_) {
-    sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, bg, -1, kBlank}));
+    sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, bg, -1, kBlank}));
   } else {
     // What the terminal's pen holds is not known: set it whole.
-    terminal_.setPen({-1, bg, false}, PenSpelling::Reset);
+    encoder_.setPen({-1, bg, false}, PenSpelling::Reset);
   }
-  terminal_.erase(Erase::Screen);
+  encoder_.erase(Erase::Screen);
   fillShown(bg);
 }
 
-// In a window larger than the screen, an erase of the whole window would take the black around
-// the screen with it, and tmux does not keep an erased cell's colour: that black goes out as
-// spaces on a full redraw, and a clear erases the screen's own rows.
-void Renderer::eraseInWindow(const RowChanges& changes) {
-  if (!valid_) {
-    terminal_.setPen({}, PenSpelling::Reset);
-    terminal_.erase(Erase::Screen);
-    sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, 0, -1, kBlank}));
-    for (const WindowSpan& span : surround(placement_)) terminal_.spacesInWindow(span);
+// The screen's own rows erased, the black around them made on a full redraw: by one erase of
+// the window where the terminal keeps it, else as spaces.
+void Renderer::eraseInWindow(int bg) {
+  if (!valid_ && profile_.erasesAroundScreen) {
+    encoder_.setPen({-1, 0, false}, PenSpelling::Reset);
+    encoder_.erase(Erase::Screen);
+  } else if (!valid_) {
+    encoder_.setPen({}, PenSpelling::Reset);
+    encoder_.erase(Erase::Screen);
+    sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, 0, -1, kBlank}));
+    paintSurround();
   }
-  const int bg = eraseBackground(changes);
-  if (bg >= 0) sendPenChange(terminal_, cheapestPenChange(terminal_, Way{-1, bg, -1, kBlank}));
-  for (int row = 1; row <= placement_.rows; ++row) terminal_.eraseScreenRow(row);
+  if (bg >= 0) sendPenChange(encoder_, cheapestPenChange(encoder_, Way{-1, bg, -1, kBlank}));
+  for (int row = 1; row <= placement_.rows; ++row) encoder_.eraseScreenRow(row);
   fillShown(bg);
 }
 
-int Renderer::eraseBackground(const RowChanges& changes) const {
+// The black around the screen as spaces, row by row. In a large window that is more than a
+// present should hold: what is made goes out as it grows.
+void Renderer::paintSurround() {
+  for (int row = 1; row <= placement_.window.rows; ++row) {
+    const RowSurround around = surroundOf(placement_, row);
+    for (int k = 0; k < around.count; ++k) encoder_.spacesInWindow(around.spans[static_cast<std::size_t>(k)]);
+    if (out_.size() >= kHeldBytes && spill_) {
+      spill_(out_);
+      out_.clear();
+      encoder_.sendTo(&out_);
+    }
+  }
+}
+
+int Renderer::eraseBackground() const {
   if (!profile_.backColorErase) return -1;
   std::array<int, 16> blanks{};
-  for (const auto& row : changes.want) {
+  for (const auto& row : changes_->want) {
     for (const CellLook& look : row) {
       if (look.ch == kBlank) ++blanks[look.bg];
     }
@@ -280,62 +413,61 @@ int Renderer::eraseBackground(const RowChanges& changes) const {
 }
 
 void Renderer::fillShown(int bg) {
-  shown_.fill(bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0});
+  const CellLook look = bg < 0 ? kClearedLook : CellLook{kBlank, 0, static_cast<std::uint8_t>(bg), 0};
+  for (std::size_t i = 0; i < kRows; ++i) {
+    ownRows_[i].fill(look);
+    shown_[i] = &ownRows_[i];
+  }
+  ends_.fill(RowEnd{1, look});
 }
 
-// The first cell from which every cell to the end of the screen shows one blank look, as the
-// frame wants it; kCells when the last cell is not blank.
-int Renderer::tailIndex(const RowChanges& changes) const {
-  const auto lookAt = [&](int i) -> const CellLook& {
-    const auto r = static_cast<std::size_t>(i / kCols);
-    return changes.looked[r] ? changes.want[r][static_cast<std::size_t>(i % kCols)] : shown_[static_cast<std::size_t>(i)];
-  };
-  const CellLook& last = lookAt(kCells - 1);
-  if (last.ch != kBlank) return kCells;
-  int i = kCells - 1;
-  while (i > 0 && lookAt(i - 1) == last) --i;
-  return i;
-}
-
-void Renderer::drawRows(RowChanges& changes) {
+// Plans and sends the rows looked at, and keeps them in `frame` where it is given.
+void Renderer::drawLooked(const Screen& screen, FrameMemo::Frame* frame) {
+  RowChanges& changes = *changes_;
   std::vector<RowChange>& pending = changes.pending;
   pending.clear();
-  for (int r = 1; r <= kRows; ++r) {
-    const auto i = static_cast<std::size_t>(r - 1);
-    if (!changes.looked[i]) continue;
-    if (r > placement_.rows) {
-      // Cut off by the window: never drawn, and no move may reach it.
-      std::copy(changes.want[i].begin(), changes.want[i].end(), shown_.begin() + static_cast<std::ptrdiff_t>(i * kCols));
-      continue;
-    }
+  for (std::size_t i = 0; i < kRows; ++i) {
+    if (!changes.looked[i] || static_cast<int>(i) >= placement_.rows) continue;  // cut off by the window: never drawn
     RowChange change;
-    change.row = r;
+    change.row = static_cast<int>(i) + 1;
     change.want = changes.want[i];
-    for (int c = 0; c < kCols; ++c) {
-      change.changed[static_cast<std::size_t>(c)] =
-          change.want[static_cast<std::size_t>(c)] != shown_[i * kCols + static_cast<std::size_t>(c)];
-    }
+    const std::array<CellLook, kCols>& shown = *shown_[i];
+    for (std::size_t c = 0; c < kCols; ++c) change.changed[c] = change.want[c] != shown[c];
     if (change.changed.any()) pending.push_back(change);
   }
-  if (pending.empty()) return;
-  if (profile_.backColorErase) {
-    const int tail = tailIndex(changes);
-    for (RowChange& change : pending) {
-      const int rowStart = (change.row - 1) * kCols;
-      change.tailCol = tail < rowStart ? 1 : tail < rowStart + kCols ? tail - rowStart + 1 : kCols + 1;
+  const auto end = [&](int i) -> const RowEnd& {
+    const auto r = static_cast<std::size_t>(i);
+    return changes.looked[r] ? changes.ends[r] : ends_[r];
+  };
+  const int tail = profile_.backColorErase ? tailFrom(end) : kCells;
+  for (RowChange& change : pending) {
+    const int rowStart = (change.row - 1) * kCols;
+    change.tailCol = tail < rowStart ? 1 : tail < rowStart + kCols ? tail - rowStart + 1 : kCols + 1;
+  }
+  const int mark = encoder_.bytes();
+  if (!pending.empty()) planAndSend(pending);
+  if (frame) {
+    frame->tail = tail;
+    frame->changed.clear();
+    for (std::size_t i = 0; i < kRows; ++i) {
+      if (!changes.looked[i]) continue;
+      const int r = static_cast<int>(i) + 1;
+      frame->changed.push_back({r, screen.cells(r), *shown_[i], changes.want[i], changes.ends[i], changes.blinking[i]});
     }
+    frame->bytes.assign(encoder_.sentSince(mark));
+    frame->after = encoder_.state();
   }
-  if (const FrameMemo::Sent* known = memo_.find(terminal_.state(), pending)) {
-    terminal_.replay(known->bytes, known->after);
-  } else {
-    const TerminalState from = terminal_.state();
-    const int mark = terminal_.bytes();
-    planAndSend(pending);
-    memo_.keep(from, pending, terminal_.sentSince(mark), terminal_.state());
-  }
-  for (const RowChange& change : pending) {
-    const auto at = static_cast<std::size_t>(change.row - 1) * kCols;
-    std::copy(change.want.begin(), change.want.end(), shown_.begin() + static_cast<std::ptrdiff_t>(at));
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < kRows; ++i) {
+    if (!changes.looked[i]) continue;
+    if (frame) {
+      shown_[i] = &frame->changed[k++].after;
+    } else {
+      ownRows_[i] = changes.want[i];
+      shown_[i] = &ownRows_[i];
+    }
+    ends_[i] = changes.ends[i];
+    rowsBlinking_[i] = changes.blinking[i];
   }
 }
 
@@ -346,8 +478,8 @@ void Renderer::planAndSend(const std::vector<RowChange>& pending) {
     int erasedBelow = kRows + 1;  // the rows below it were left done by an erase to the screen's end
     for (const RowChange& change : pending) {
       if (change.row > erasedBelow) continue;
-      const Sweep sweep = planSweep(terminal_, change);
-      sendSweep(terminal_, sweep, change);
+      const Sweep sweep = planSweep(encoder_, change);
+      sendSweep(encoder_, sweep, change);
       if (sweep.erasesBelow) erasedBelow = change.row;
     }
     return;
@@ -364,15 +496,15 @@ void Renderer::planAndSend(const std::vector<RowChange>& pending) {
   // The orders tried met rows in states that other orders can join up differently.
   FramePlan path;
   std::vector<char> done(pending.size());
-  recombine(pending, cache, terminal_.probe(), done, path, best);
-  for (const auto& [index, sweep] : best.sweeps) sendSweep(terminal_, *sweep, pending[index]);
+  recombine(pending, cache, encoder_.probe(), done, path, best);
+  for (const auto& [index, sweep] : best.sweeps) sendSweep(encoder_, *sweep, pending[index]);
 }
 
 void Renderer::placeCursor(const CursorState& cursor) {
   const int row = std::clamp(cursor.row, 1, placement_.rows), col = std::clamp(cursor.col, 1, kCols);
-  const Place& p = terminal_.place();
+  const Place& p = encoder_.place();
   if (p.known && p.row == row && p.col == col) return;  // a pending wrap still shows the cursor there
-  sendMove(terminal_, cheapestMove(terminal_, row, col), row, col);
+  sendMove(encoder_, cheapestMove(encoder_, row, col), row, col);
 }
 
 bool Renderer::showsBlink(const Screen& screen) {
@@ -390,12 +522,14 @@ bool Renderer::showsBlink(const Screen& screen) {
 void Renderer::setPlacement(const ScreenPlacement& placement) {
   if (placement == placement_) return;
   placement_ = placement;
-  terminal_.setPlacement(placement);
+  encoder_.setPlacement(placement);
   invalidate();
 }
 
 void Renderer::invalidate() {
   valid_ = false;
+  // Nothing is known of what the terminal shows: the next present erases it all.
+  for (std::size_t i = 0; i < kRows; ++i) shown_[i] = &ownRows_[i];
   memo_.clear();
   cursorShown_ = Visibility::Unknown;
   cursorStyle_.forget();

@@ -42,8 +42,14 @@ class SweepPlanner {
   }
 
   Sweep plan() {
-    for (std::size_t j = 0; j < colCount_; ++j) {
+    for (std::size_t j = 0; j < colCount_;) {
+      if (const std::size_t run = printedRun(j); run > 0) {
+        for (std::size_t k = 0; k < nodes_[j].size(); ++k) print(j, k, run);
+        j += run;
+        continue;
+      }
       for (std::size_t k = 0; k < nodes_[j].size(); ++k) expand(j, k);
+      ++j;
     }
     return best();
   }
@@ -51,6 +57,35 @@ class SweepPlanner {
  private:
   const CellLook& want(int col) const { return change_.want[static_cast<std::size_t>(col - 1)]; }
   int row() const { return change_.row; }
+
+  // Changed cells from `j` on that each follow a drawn glyph right before them and are glyphs
+  // themselves. A partial before such a cell stands on it, and a glyph has one way: the only
+  // plan from there prints it, so the whole run is printed from each partial at once, with the
+  // partials the cell by cell planning would keep.
+  std::size_t printedRun(std::size_t j) const {
+    std::size_t n = j;
+    while (n < colCount_ && n > 0 && cols_[n] == cols_[n - 1] + 1 && want(cols_[n - 1]).ch != kBlank &&
+           want(cols_[n]).ch != kBlank) {
+      ++n;
+    }
+    return n - j;
+  }
+
+  void print(std::size_t j, std::size_t k, std::size_t run) {
+    Partial a = extend(nodes_[j][k], j, k);
+    SweepAction act;
+    act.kind = SweepAction::Kind::Print;
+    act.col = cols_[j];
+    act.count = static_cast<int>(run);
+    for (int c = act.col; c < act.col + act.count; ++c) {
+      const Way way = waysOf(want(c), a.at.profile()).way[0];
+      const PenChange pen = penChange(a.at, way);
+      if (pen.needed) sendPenChange(a.at, pen);
+      a.at.glyph(way.ch);
+    }
+    push(a, act);
+    settle(a, j + run);
+  }
 
   // Whether cells [from, to) can be printed again with the pen as it is.
   bool reprintable(const Encoder& e, int from, int to) const {
@@ -68,7 +103,7 @@ class SweepPlanner {
   }
 
   void expand(std::size_t j, std::size_t k) {
-    const Partial base = nodes_[j][k];
+    const Partial& base = nodes_[j][k];  // node j takes no partials while it is expanded
     const int col = cols_[j];
     // Arrive at the cell by a move, or by printing what stands before it (after a row move).
     {
@@ -116,11 +151,13 @@ class SweepPlanner {
     Partial e = at;
     addPen(e, penChange(e.at, Way{-1, look.bg, -1, kBlank}));
     const int runEnd = runEnd_[static_cast<std::size_t>(col)];
-    // An erase to the end of a row or of the window would reach the black around the screen.
+    // An erase to the end of a row or of the window reaches the black around the screen: it may
+    // in black, where the terminal keeps it.
     const ScreenPlacement& placement = at.at.placement();
-    if (runEnd == kCols && !placement.roomRight()) {
+    const bool black = look.bg == 0 && at.at.profile().erasesAroundScreen;
+    if (runEnd == kCols && (black || !placement.roomRight())) {
       Partial toEnd = e;
-      const bool below = col >= change_.tailCol && !placement.roomBelow();
+      const bool below = col >= change_.tailCol && (black || !placement.roomBelow());
       addErase(toEnd, below ? Erase::ToScreenEnd : Erase::ToRowEnd, 0);
       settle(toEnd, colCount_);
     }
@@ -200,6 +237,14 @@ class SweepPlanner {
       e.glyph(fittingWay(ways, e)->ch);
     }
   }
+  // Glyphs, each with the pen change it needs, as planned.
+  static void print(Encoder& e, const RowChange& change, int col, int count) {
+    for (int c = col; c < col + count; ++c) {
+      const Way way = waysOf(change.want[static_cast<std::size_t>(c - 1)], e.profile()).way[0];
+      if (!fits(e.pen(), way)) sendPenChange(e, cheapestPenChange(e, way));
+      e.glyph(way.ch);
+    }
+  }
 
  private:
   // Keeps `a` at node `j` unless a partial there reached the same state for no more bytes.
@@ -267,6 +312,7 @@ void sendSweep(Encoder& encoder, const Sweep& sweep, const RowChange& change) {
       case SweepAction::Kind::Move: sendMove(encoder, act.move, change.row, act.col); break;
       case SweepAction::Kind::Pen: sendPenChange(encoder, act.pen); break;
       case SweepAction::Kind::Reprint: SweepPlanner::reprint(encoder, change, act.col, act.count); break;
+      case SweepAction::Kind::Print: SweepPlanner::print(encoder, change, act.col, act.count); break;
       case SweepAction::Kind::Draw: encoder.glyph(act.ch); break;
       case SweepAction::Kind::Erase: encoder.erase(act.erase, act.count); break;
     }

@@ -28,12 +28,12 @@ struct RowChange {
 };
 
 struct SweepAction {
-  enum class Kind : std::uint8_t { Move, Pen, Reprint, Draw, Erase };
+  enum class Kind : std::uint8_t { Move, Pen, Reprint, Draw, Print, Erase };
   Kind kind = Kind::Move;
   Move move;
   PenChange pen;
-  int col = 0;             // Move: where to; Reprint: the first cell again
-  int count = 0;           // Reprint: cells; Erase: cells of an ECH
+  int col = 0;             // Move: where to; Reprint: the first cell again; Print: the first cell
+  int count = 0;           // Reprint, Print: cells; Erase: cells of an ECH
   std::uint8_t ch = kBlank;  // Draw
   Erase erase = Erase::Chars;
 };

@@ -46,13 +46,18 @@ int ShowingRows::last(const Screen& screen) {
   version_ = screen.version();
   last_ = 0;
   for (int r = kRows; r >= 1 && last_ == 0; --r) {
-    if (screen.rowVersion(r) != seen_[r - 1]) {
-      seen_[r - 1] = screen.rowVersion(r);
-      shows_[r - 1] = rowShows(screen, r);
-    }
-    if (shows_[r - 1]) last_ = r;
+    if (shows(screen, r)) last_ = r;
   }
   return last_;
+}
+
+bool ShowingRows::shows(const Screen& screen, int row) {
+  const auto i = static_cast<std::size_t>(row - 1);
+  if (screen.rowVersion(row) != seen_[i]) {
+    seen_[i] = screen.rowVersion(row);
+    shows_[i] = rowShows(screen, row);
+  }
+  return shows_[i];
 }
 
 std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows) {
@@ -73,16 +78,24 @@ std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows)
   return std::nullopt;
 }
 
+RowSurround surroundOf(const ScreenPlacement& p, int row) {
+  RowSurround around;
+  const auto add = [&](WindowSpan span) { around.spans[static_cast<std::size_t>(around.count++)] = span; };
+  const int right = p.left + kCols;
+  if (row <= p.top || row > p.top + p.rows) {
+    add({row, 1, p.window.cols});
+    return around;
+  }
+  if (p.left > 0) add({row, 1, p.left});
+  if (p.window.cols > right) add({row, right + 1, p.window.cols - right});
+  return around;
+}
+
 std::vector<WindowSpan> surround(const ScreenPlacement& p) {
   std::vector<WindowSpan> spans;
-  const int right = p.left + kCols;
   for (int row = 1; row <= p.window.rows; ++row) {
-    if (row <= p.top || row > p.top + p.rows) {
-      spans.push_back({row, 1, p.window.cols});
-      continue;
-    }
-    if (p.left > 0) spans.push_back({row, 1, p.left});
-    if (p.window.cols > right) spans.push_back({row, right + 1, p.window.cols - right});
+    const RowSurround around = surroundOf(p, row);
+    spans.insert(spans.end(), around.spans.begin(), around.spans.begin() + around.count);
   }
   return spans;
 }

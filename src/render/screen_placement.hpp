@@ -49,6 +49,8 @@ int lastShowingRow(const Screen& screen);
 class ShowingRows {
  public:
   int last(const Screen& screen);
+  // Whether `row` shows anything, looked at again only when it has changed.
+  bool shows(const Screen& screen, int row);
 
  private:
   std::uint64_t version_ = ~std::uint64_t{0};  // the screen version `last_` is of
@@ -60,7 +62,13 @@ class ShowingRows {
 // Where the screen stands in `window`; nullopt when it does not fit. Row 25 may be cut off
 // only while it shows nothing.
 std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows);
-// The window cells outside the screen, row by row: what a full redraw paints black.
+// The window cells outside the screen on window row `row`: what a full redraw paints black.
+struct RowSurround {
+  std::array<WindowSpan, 2> spans{};
+  int count = 0;
+};
+RowSurround surroundOf(const ScreenPlacement& placement, int row);
+// All of them, row by row.
 std::vector<WindowSpan> surround(const ScreenPlacement& placement);
 
 // The one-line request to enlarge a window too small for the screen, shortened to fit its

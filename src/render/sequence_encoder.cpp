@@ -11,7 +11,12 @@ namespace ruk {
 
 namespace {
 
-int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+// Window coordinates reach five digits (65535 columns); colour numbers three.
+int digits(int n) {
+  int count = 1;
+  for (; n >= 10; n /= 10) ++count;
+  return count;
+}
 
 }  // namespace
 
@@ -160,7 +165,8 @@ void Encoder::spacesInWindow(const WindowSpan& span) {
   put(';');
   number(span.col);
   put('H');
-  for (int n = 0; n < span.length; ++n) put(' ');
+  bytes_ += span.length;
+  if (out_) out_->append(static_cast<std::size_t>(span.length), ' ');
   state_.place = {};
 }
 

@@ -60,8 +60,11 @@ class Encoder {
   // Sends into `out`; a null `out` only counts.
   Encoder(const TerminalProfile& profile, std::string* out) : profile_(&profile), out_(out) {}
 
-  // Where the bytes go from now on (null: nowhere, only counted).
-  void sendTo(std::string* out) { out_ = out; }
+  // Where the bytes go from now on (null: nowhere, only counted), counted from there.
+  void sendTo(std::string* out) {
+    out_ = out;
+    bytes_ = 0;
+  }
   // A copy that counts from zero and sends nothing.
   Encoder probe() const {
     Encoder p = *this;
@@ -69,7 +72,7 @@ class Encoder {
     p.bytes_ = 0;
     return p;
   }
-  // Bytes sent (or counted) so far.
+  // Bytes sent (or counted) since sendTo, or since the probe was made.
   int bytes() const { return bytes_; }
   // What was sent since bytes() was `mark`.
   std::string_view sentSince(int mark) const {

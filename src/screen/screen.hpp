@@ -39,6 +39,7 @@ class Screen {
   int bg() const { return bg_; }
 
   const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
+  const std::array<Cell, kCols>& cells(int row) const { return cells_[row - 1]; }
   // Counted as a change of the row, whether or not the cell is then written.
   Cell& at(int row, int col) {
     touch(row);

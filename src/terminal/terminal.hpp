@@ -37,7 +37,8 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // One call per present: the whole update goes out in one write.
+  // One call per present: the whole update goes out in one write (a full redraw of a large
+  // window that needs spaces around the screen in a few).
   virtual void write(std::string_view bytes) = 0;
   // Waits until input comes, `timeout` passes (forever when empty) or an event such as a resize
   // interrupts the wait; returns the bytes read, empty when none came.

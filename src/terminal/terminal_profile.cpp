@@ -150,6 +150,7 @@ TerminalProfile profileFor(const Environment& env, const Terminfo* entry, Charse
   const std::string_view term = valueOf(env, "TERM");
   if (entry) {
     profile.backColorErase = entry->flag("bce");
+    profile.erasesAroundScreen = profile.backColorErase && !insideMultiplexer(env);
     cursorFromEntry(*entry, profile);
     keysFromEntry(*entry, profile);
   }

@@ -20,6 +20,11 @@ struct TerminalProfile {
   // Erases fill with the current background; without it they show the terminal's own default
   // background, which need not be black.
   bool backColorErase = false;
+  // An erase may reach the black around the screen in a larger window: it erases in the pen's
+  // background and every view of the window keeps that. Not so inside tmux, which shows the
+  // colour but leaves it out of what it captures of a pane, nor inside screen, which erases in
+  // its own default background unless set otherwise: there that black goes out as spaces.
+  bool erasesAroundScreen = false;
   // The cursor's look where the terminal can change it: whole sequences ready to send, empty
   // where it cannot. A colour goes out as cursorColorPrefix + "#RRGGBB" + cursorColorSuffix.
   // cursorColorReset can be empty where the colour can be set but not put back (rxvt-unicode

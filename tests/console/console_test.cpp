@@ -337,6 +337,25 @@ TEST(Window, TheBlackAroundTheScreenGoesOutOnceAndNotWithEveryClear) {
   }
 }
 
+// Where erases cannot make the black around the screen, a full redraw of a large window is
+// mostly spaces: they go out as they are made, so what a present holds stays small whatever
+// the window.
+TEST(Window, AFullRedrawOfALargeWindowGoesOutInParts) {
+  constexpr TerminalSize kWindow{3000, 400};
+  constexpr std::size_t kHeld = 64 * 1024;
+  const TerminalProfile profile = plainProfile(ColorMode::Palette256);
+  Harness h(profile);
+  h.term.resize(kWindow.cols, kWindow.rows);
+  h.console.put("menu");
+  h.console.present();
+  EXPECT_GT(h.term.output.size(), std::size_t(kWindow.cols) * kWindow.rows);
+  EXPECT_GT(h.term.writes, 1);
+  EXPECT_LE(h.term.largestWrite, kHeld + kWindow.cols + 32);
+  AnsiInterpreter term(profile, kWindow);
+  ASSERT_NO_THROW(term.feed(h.term.output));
+  EXPECT_EQ(term.firstDifference(h.console.screen(), BlinkPhase::Shown, *placeScreen(kWindow, false)), "");
+}
+
 // At the end and before a stop the cursor goes to column 1 below the last row that shows
 // anything, in the window's rows, so the shell writes after the screen. A signal, a stop from
 // outside or a crash sends what the terminal holds for every way out: the same move, made

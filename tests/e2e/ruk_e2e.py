@@ -1237,6 +1237,85 @@ def case_big_window(a):
             time.sleep(0.3)
 
 
+def case_huge_window(a):
+    """Windows up to 65535x65535 play: the first frame is one erase of the window where the
+    terminal keeps an erased colour, and streams its spaces where not, with the game's peak
+    resident memory under 16 MB either way, and no more than 4 MB above its peak in 80x25
+    (a sanitizer's runtime alone takes more than 16 MB)."""
+    import pty
+    import select
+    import struct
+    import termios
+    peak_kb, growth_kb = 16 * 1024, 4 * 1024
+
+    def play(size, env, what):
+        cols, rows = size
+        master, slave = pty.openpty()
+        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        proc = subprocess.Popen([a.ruk], stdin=slave, stdout=slave, stderr=slave, env=env, cwd=work,
+                                start_new_session=True)
+        os.close(slave)
+        seen = {"bytes": 0, "tail": b""}
+
+        def wait_for(text, seconds=SCENE_SECONDS * 2):
+            deadline = time.monotonic() + seconds
+            seen["tail"] = b""
+            while text not in seen["tail"]:
+                check(time.monotonic() < deadline, "%s: timed out waiting for %r" % (what, text))
+                ready, _, _ = select.select([master], [], [], POLL_SECONDS)
+                if ready:
+                    data = os.read(master, 1 << 20)
+                    check(data, "%s: the game ended before %r" % (what, text))
+                    seen["bytes"] += len(data)
+                    seen["tail"] = (seen["tail"] + data)[-4096:]
+
+        try:
+            wait_for(b"VETTOLA")
+            first = seen["bytes"]
+            os.write(master, b"x")
+            wait_for("LOPETA".encode())
+            with open("/proc/%d/status" % proc.pid) as f:
+                seen["hwm"] = int(re.search(r"VmHWM:\s*(\d+)", f.read()).group(1))
+            os.write(master, b"\x03")
+            wait_for(b"Hit any key to return to system")
+            deadline = time.monotonic() + WAIT_SECONDS
+            while proc.poll() is None:
+                check(time.monotonic() < deadline, "%s: the game did not end after a key" % what)
+                os.write(master, b"x")
+                if select.select([master], [], [], 0.3)[0]:
+                    try:
+                        os.read(master, 1 << 20)
+                    except OSError:  # the game has gone: the pty is closed
+                        pass
+            check(proc.wait() == 0, "%s: exit status %d" % (what, proc.returncode))
+            return first, seen["hwm"]
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+
+    work = tempfile.mkdtemp(prefix="ruk-e2e-huge-")
+    try:
+        base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+        _, small = play((COLS, ROWS), dict(base, TERM="xterm-256color"), "80x25")
+
+        def check_memory(hwm, what):
+            check(hwm - small < growth_kb, "%s: peak resident memory %d kB, %d kB in 80x25" % (what, hwm, small))
+            check(hwm < peak_kb or small >= peak_kb - growth_kb, "%s: peak resident memory %d kB" % (what, hwm))
+
+        first, hwm = play((65535, 65535), dict(base, TERM="xterm-256color"), "65535x65535, back-colour erase")
+        check(first < 4096, "65535x65535: %d bytes up to the title, not one erase of the window" % first)
+        check_memory(hwm, "65535x65535")
+        cells = 20000 * 2000
+        first, hwm = play((20000, 2000), dict(base, TERM="xterm-nobce", TERMINFO=nobce_terminfo(work)),
+                          "20000x2000, no back-colour erase")
+        check(first > cells, "20000x2000: %d bytes up to the title, fewer than the window's cells" % first)
+        check_memory(hwm, "20000x2000")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def wait_stopped_below(p, pid, last, how):
     """Ruk stopped; the screen stays, and the shell writes its job message on the row right below
     the last row that shows anything, and its prompt on the next."""
@@ -1904,6 +1983,7 @@ CASES = {
     "english": case_english,
     "shared_game": case_shared_game,
     "big_window": case_big_window,
+    "huge_window": case_huge_window,
     "disk_full": case_disk_full,
     "no_winners_file": case_no_winners_file,
     "huge_winners_file": case_huge_winners_file,

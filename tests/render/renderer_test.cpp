@@ -64,6 +64,7 @@ class RandomEdits {
     const int edits = 1 + pick(30);
     for (int k = 0; k < edits; ++k) edit(s);
   }
+
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
  private:
@@ -201,6 +202,25 @@ TEST_P(RendererProperty, TerminalShowsTheModelAsFramesComeRound) { checkFramesCo
 INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererProperty, ::testing::ValuesIn(kTerminals),
                          [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
 
+// A row drawn once, then left standing while more frames than the renderer keeps go by: what the
+// terminal shows of it stays known after the frame that drew it gave way.
+TEST(RendererMemo, ARowLeftStandingStaysKnownAfterItsFrameGaveWay) {
+  for (const Terminal& t : kTerminals) {
+    SCOPED_TRACE(t.name);
+    Rig rig(t.profile);
+    rig.present();
+    rig.screen.at(10, 40) = Cell{'A', 14, 1};
+    rig.present();
+    for (int f = 0; f < 40; ++f) {
+      rig.screen.at(1 + f % 3, 1 + f) = Cell{static_cast<std::uint8_t>('a' + f % 26), 7, 0};
+      rig.present();
+    }
+    rig.screen.at(10, 40) = Cell{' ', 7, 0};
+    rig.present();
+    rig.expectTerminalMatches({});
+  }
+}
+
 // In a window of another size the screen stands where the placement puts it, everything around
 // it black, with and without back-colour erase; a new window size redraws it all in its new place.
 class RendererInWindow : public ::testing::TestWithParam<Terminal> {};
@@ -240,7 +260,20 @@ TEST_P(RendererInWindow, ScreenInItsPlaceAndBlackAroundIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererInWindow, ::testing::ValuesIn(kTerminals),
+// Inside tmux or screen: back-colour erase, but the black around the screen never by an erase.
+TerminalProfile multiplexed(ColorMode mode) {
+  TerminalProfile profile = xtermProfile(mode);
+  profile.erasesAroundScreen = false;
+  return profile;
+}
+
+const Terminal kWindowTerminals[] = {
+    kTerminals[0], kTerminals[1], kTerminals[2], kTerminals[3], kTerminals[4], kTerminals[5],
+    {"Ansi16Multiplexed", multiplexed(ColorMode::Ansi16)},
+    {"Palette256Multiplexed", multiplexed(ColorMode::Palette256)},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachTerminal, RendererInWindow, ::testing::ValuesIn(kWindowTerminals),
                          [](const ::testing::TestParamInfo<Terminal>& each) { return std::string(each.param.name); });
 
 // A terminal in an 8-bit or ASCII locale: its entry's line-drawing set where it has one.
@@ -681,6 +714,36 @@ TEST(RendererBudget, OneTitleLogoCycleInEachColourMode) {
   }
 }
 
+// In a 120x40 window the first frame is one erase of it all, as in 80x25, and a logo cycle
+// erases to the end of a row where that reaches only the black around the screen.
+TEST(RendererBudget, TheTitleInALargerWindow) {
+  constexpr int kPassesPerCycle = 26;
+  constexpr std::size_t kCycleBudget = 1852;  // the exact floor at the offset of 120x40 is 1848
+  const auto title = [&](TerminalSize window) {
+    Harness h;
+    h.term.resize(window.cols, window.rows);
+    const Duration pass = pauseDuration(20);
+    std::size_t first = 0, atStart = 0, atEnd = 0;
+    h.term.at(pass / 2, [&] { first = h.term.output.size(); });
+    h.term.at(pass * kPassesPerCycle + pass / 2, [&] { atStart = h.term.output.size(); });
+    h.term.at(pass * (2 * kPassesPerCycle) + pass / 2, [&] { atEnd = h.term.output.size(); });
+    h.term.horizon = pass * (2 * kPassesPerCycle + 2);
+    h.run({SceneId::Title});
+    AnsiInterpreter term(xtermProfile(), window);
+    EXPECT_NO_THROW(term.feed(h.term.output));
+    EXPECT_EQ(term.firstDifference(h.console.screen(), BlinkPhase::Shown, *placeScreen(window, false)), "");
+    return std::pair(first, atEnd - atStart);
+  };
+  const auto [first80x25, cycle80x25] = title({80, 25});
+  const auto [first120x40, cycle120x40] = title({120, 40});
+  std::printf("first frame 80x25 / 120x40: %zu / %zu bytes; logo cycle 120x40: %zu bytes\n", first80x25, first120x40,
+              cycle120x40);
+  EXPECT_GT(first80x25, 0u);
+  EXPECT_LE(first120x40 * 10, first80x25 * 11) << "at most 10 % above the first frame in 80x25";
+  EXPECT_LE(cycle120x40, kCycleBudget);
+  EXPECT_LE(cycle80x25, cycle120x40);
+}
+
 TEST(RendererBudget, OneDissolveOverAFullScreen) {
   constexpr std::size_t kDissolveBudget = 8774;
   Harness h;
@@ -706,35 +769,41 @@ TEST(RendererBudget, OneDissolveOverAFullScreen) {
 
 // ---- One encoder counts and sends ----
 
-// A row's planned price is the bytes its sweep sends, whatever the row and the terminal state.
+// A row's planned price is the bytes its sweep sends, whatever the row, the terminal state and
+// the window: its coordinates reach three, four and five digits.
 TEST(RowSweep, ThePlannedPriceIsWhatTheSweepSends) {
-  for (const Terminal& t : kTerminals) {
-    SCOPED_TRACE(t.name);
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-      Rig rig(t.profile);
-      RandomEdits edits(seed);
-      edits.batch(rig.screen);
-      rig.present();  // a known terminal state: pen and cursor wherever that left them
-      edits.batch(rig.screen);
-      Encoder state(t.profile, nullptr);
-      state.setPen({edits.pick(16), edits.pick(8), edits.pick(2) == 0}, PenSpelling::Reset);
-      state.step(Step::Cup, 1 + edits.pick(kRows), 1 + edits.pick(kCols));
-      for (int r = 1; r <= kRows; ++r) {
-        RowChange change;
-        change.row = r;
-        for (int c = 1; c <= kCols; ++c) {
-          change.want[static_cast<std::size_t>(c - 1)] = lookOf(rig.screen.at(r, c), BlinkPhase::Shown);
-          change.changed[static_cast<std::size_t>(c - 1)] = edits.pick(3) == 0;
+  const TerminalSize kWindows[] = {{80, 25}, {2078, 2003}, {65535, 65535}};
+  for (const TerminalSize window : kWindows) {
+    const ScreenPlacement placement = *placeScreen(window, false);
+    for (const Terminal& t : kTerminals) {
+      SCOPED_TRACE(std::string(t.name) + " in " + std::to_string(window.cols) + "x" + std::to_string(window.rows));
+      for (unsigned seed = 1; seed <= 20; ++seed) {
+        Rig rig(t.profile);
+        RandomEdits edits(seed);
+        edits.batch(rig.screen);
+        rig.present();  // a known terminal state: pen and cursor wherever that left them
+        edits.batch(rig.screen);
+        Encoder state(t.profile, nullptr);
+        state.setPlacement(placement);
+        state.setPen({edits.pick(16), edits.pick(8), edits.pick(2) == 0}, PenSpelling::Reset);
+        state.step(Step::Cup, 1 + edits.pick(kRows), 1 + edits.pick(kCols));
+        for (int r = 1; r <= kRows; ++r) {
+          RowChange change;
+          change.row = r;
+          for (int c = 1; c <= kCols; ++c) {
+            change.want[static_cast<std::size_t>(c - 1)] = lookOf(rig.screen.at(r, c), BlinkPhase::Shown);
+            change.changed[static_cast<std::size_t>(c - 1)] = edits.pick(3) == 0;
+          }
+          if (change.changed.none()) continue;
+          const Sweep sweep = planSweep(state, change);
+          std::string out;
+          Encoder sending = state;
+          sending.sendTo(&out);
+          const int before = sending.bytes();
+          sendSweep(sending, sweep, change);
+          EXPECT_EQ(static_cast<int>(out.size()), sweep.price) << "row " << r;
+          EXPECT_EQ(sending.bytes() - before, sweep.price);
         }
-        if (change.changed.none()) continue;
-        const Sweep sweep = planSweep(state, change);
-        std::string out;
-        Encoder sending = state;
-        sending.sendTo(&out);
-        const int before = sending.bytes();
-        sendSweep(sending, sweep, change);
-        EXPECT_EQ(static_cast<int>(out.size()), sweep.price) << "row " << r;
-        EXPECT_EQ(sending.bytes() - before, sweep.price);
       }
     }
   }

@@ -241,6 +241,7 @@ void AnsiInterpreter::write(char32_t cp) {
   if (!positioned_) fail("glyph before any absolute cursor position");
   if (pendingWrap_) fail("glyph behind column 80 without a move");
   cells_[index(row_, col_)] = seenLook(cp, fg_, bg_, blink_);
+  erased_[index(row_, col_)] = 0;
   if (col_ == window_.cols) {
     pendingWrap_ = true;
   } else {
@@ -269,7 +270,10 @@ void AnsiInterpreter::erase(int fromRow, int fromCol, int toRow, int toCol) {
   // Without back-colour erase the terminal's own background shows, whatever the pen holds.
   const Look blank = profile_.backColorErase ? seenLook(kSpace, fg_, bg_, blink_) : seenLook(kSpace, -1, -1, false);
   for (int r = fromRow; r <= toRow; ++r) {
-    for (int c = r == fromRow ? fromCol : 1; c <= (r == toRow ? toCol : window_.cols); ++c) cells_[index(r, c)] = blank;
+    for (int c = r == fromRow ? fromCol : 1; c <= (r == toRow ? toCol : window_.cols); ++c) {
+      cells_[index(r, c)] = blank;
+      erased_[index(r, c)] = 1;
+    }
   }
 }
 
@@ -427,6 +431,10 @@ std::string AnsiInterpreter::firstDifference(const Screen& screen, BlinkPhase ph
       const int row = r - placement.top, col = c - placement.left;
       const bool onScreen = row >= 1 && row <= placement.rows && col >= 1 && col <= kCols;
       const Look want = onScreen ? expectedLook(screen.at(row, col), phase, profile_.glyphs) : black;
+      if (!onScreen && erased_[index(r, c)] && !profile_.erasesAroundScreen) {
+        return "window row " + std::to_string(r) + " col " + std::to_string(c) +
+               ": erased around the screen, where this terminal's erased colour is not kept";
+      }
       if (at(r, c) != want) {
         return "window row " + std::to_string(r) + " col " + std::to_string(c) + ": shows " + describe(at(r, c)) +
                (onScreen ? ", the model wants " : ", around the screen it must be ") + describe(want);

@@ -3,7 +3,8 @@
 // it throws on anything unknown, on a control byte other than the moves, on a write behind
 // column 80 and on a line feed that would scroll, so a renderer test fails loudly instead of
 // matching a terminal that would have done something else. Erases fill with the pen's
-// background only where the profile says the terminal does so; elsewhere with its own.
+// background only where the profile says the terminal does so; elsewhere with its own; around
+// the screen only where the profile says that colour is kept.
 // Characters are read in the profile's character set, and through the VT100 line-drawing set
 // while the profile's alternate set is in.
 
@@ -47,7 +48,10 @@ char32_t lineDrawingGlyph(char c);
 class AnsiInterpreter {
  public:
   explicit AnsiInterpreter(const TerminalProfile& profile, TerminalSize window = {})
-      : profile_(profile), window_(window), cells_(static_cast<std::size_t>(window.rows * window.cols)) {}
+      : profile_(profile),
+        window_(window),
+        cells_(static_cast<std::size_t>(window.rows * window.cols)),
+        erased_(cells_.size()) {}
   explicit AnsiInterpreter(ColorMode mode) : AnsiInterpreter(TerminalProfile{}) { profile_.colorMode = mode; }
 
   // Throws AnsiError on anything the renderer must not send.
@@ -85,6 +89,9 @@ class AnsiInterpreter {
   TerminalProfile profile_;
   TerminalSize window_;
   std::vector<Look> cells_;
+  // Cells an erase made: around the screen their colour counts only where the profile says
+  // every view of the window keeps it.
+  std::vector<char> erased_;
   int row_ = 1;
   int col_ = 1;
   bool positioned_ = false;   // the cursor went to a known place since the start

@@ -25,6 +25,7 @@ void FakeTerminal::resize(int cols, int rows) {
 void FakeTerminal::write(std::string_view bytes) {
   output += bytes;
   ++writes;
+  largestWrite = std::max(largestWrite, bytes.size());
 }
 
 bool FakeTerminal::takeRedrawRequest() { return std::exchange(redraw_, false); }

@@ -85,6 +85,7 @@ class FakeTerminal : public Terminal {
 
   std::string output;                // every byte written
   int writes = 0;                    // write calls
+  std::size_t largestWrite = 0;      // bytes of the largest
   int reads = 0;                     // read calls: each is one wake of the program
   int suspends = 0;
   std::vector<std::size_t> stoppedAt;  // the output's length at each stop

@@ -9,6 +9,7 @@ TerminalProfile xtermProfile(ColorMode mode) {
   TerminalProfile profile;
   profile.colorMode = mode;
   profile.backColorErase = true;
+  profile.erasesAroundScreen = true;
   profile.cursorUnderline = string("\x1b[3 q");
   profile.cursorShapeReset = string("\x1b[2 q");
   profile.cursorColorPrefix = string("\x1b]12;");

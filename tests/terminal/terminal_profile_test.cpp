@@ -90,6 +90,16 @@ TEST(TerminalProfile, BackColourEraseFromTheEntry) {
   EXPECT_FALSE(profileOf({{"TERM", "xterm-256color"}}, nullptr).backColorErase) << "unknown: assume not";
 }
 
+// Erases reach the black around the screen only where the terminal itself keeps their colour:
+// not inside tmux or screen, whatever TERM says there.
+TEST(TerminalProfile, ErasesAroundTheScreenOnlyOutsideAMultiplexer) {
+  EXPECT_TRUE(profileOf({{"TERM", "xterm-256color"}}, "xterm-256color").erasesAroundScreen);
+  EXPECT_FALSE(profileOf({{"TERM", "xterm-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, "xterm-256color")
+                   .erasesAroundScreen);
+  EXPECT_FALSE(profileOf({{"TERM", "xterm-256color"}, {"STY", "1.pts-0.host"}}, "xterm-256color").erasesAroundScreen);
+  EXPECT_FALSE(profileOf({{"TERM", "xterm-kitty"}}, "xterm-kitty").erasesAroundScreen) << "no back-colour erase";
+}
+
 struct CursorCase {
   const char* term;
   const char* entry;

@@ -1,10 +1,18 @@
-// The time of day on POSIX systems.
+// Steady time and the time of day on POSIX systems.
 
 #include "platform/platform.hpp"
 
 #include <ctime>
 
 namespace ruk {
+
+// Asked straight from the system: a rest's wake reads it first, with every cache cold, when
+// each library it passes through on the way costs a microsecond or more.
+Duration SystemClock::now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
 
 double SystemClock::secondsSinceMidnight() {
   timespec ts{};

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "base/failure.hpp"
+#include "platform/platform.hpp"
 #include "terminal/cursor_style.hpp"
 
 namespace ruk {
@@ -461,9 +462,9 @@ std::string PosixTerminal::readAvailable() {
 }
 
 std::string PosixTerminal::read(std::optional<Duration> timeout) {
-  using Steady = std::chrono::steady_clock;
-  std::optional<Steady::time_point> deadline;
-  if (timeout) deadline = Steady::now() + std::max(*timeout, Duration::zero());
+  SystemClock clock;
+  std::optional<Duration> deadline;
+  if (timeout) deadline = clock.now() + std::max(*timeout, Duration::zero());
   for (;;) {
     const bool interrupted = handleSignals();
     timespec wait{};
@@ -471,7 +472,7 @@ std::string PosixTerminal::read(std::optional<Duration> timeout) {
     if (interrupted) {
       waitFor = &wait;  // only collect input that is already there
     } else if (deadline) {
-      wait = toTimespec(std::max(Duration(*deadline - Steady::now()), Duration::zero()));
+      wait = toTimespec(std::max(*deadline - clock.now(), Duration::zero()));
       waitFor = &wait;
     }
     pollfd fds[2] = {{kInFd, POLLIN, 0}, {shared.wakeRead, POLLIN, 0}};

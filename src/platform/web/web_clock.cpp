@@ -1,10 +1,14 @@
-// The time of day in the browser: its own local time.
+// Steady time and the time of day in the browser: its own local time.
 
 #include <emscripten.h>
 
 #include "platform/platform.hpp"
 
 namespace ruk {
+
+Duration SystemClock::now() {
+  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+}
 
 double SystemClock::secondsSinceMidnight() {
   return EM_ASM_DOUBLE({

@@ -1,10 +1,14 @@
-// The time of day on Windows.
+// Steady time and the time of day on Windows.
 
 #include <windows.h>
 
 #include "platform/platform.hpp"
 
 namespace ruk {
+
+Duration SystemClock::now() {
+  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+}
 
 double SystemClock::secondsSinceMidnight() {
   SYSTEMTIME local{};
