@@ -264,26 +264,26 @@ const place = (element, box) => Object.assign(element.style, {
 function layOut() {
   if (!room.clientWidth || !room.clientHeight || !term.element) return;
   const keys = keysShown();
-  const spec = {
+  const fitting = {
     width: room.clientWidth, height: room.clientHeight, keys, aspect: gridAspect(), maxStretch: maxStretch(),
     // With the keys the sound's button gives its place to the one that shows it and the choices.
     controls: [keysToggle, soundToggle, fullscreenToggle].filter((c) => !c.hidden).length, noteHeight: 0, barHeight: 0,
   };
   if (!note.hidden) {
-    Object.assign(note.style, { width: `${spec.width}px`, height: '' });
-    spec.noteHeight = note.offsetHeight;
+    Object.assign(note.style, { width: `${fitting.width}px`, height: '' });
+    fitting.noteHeight = note.offsetHeight;
   }
   // The line's height as it stands in a row across the room, with and without the hint.
   const measureBar = () => {
     bar.classList.remove('column');
-    Object.assign(bar.style, { width: `${spec.width}px`, height: '' });
+    Object.assign(bar.style, { width: `${fitting.width}px`, height: '' });
     return bar.offsetHeight;
   };
   turnHint.hidden = true;
-  spec.barHeight = measureBar();
-  turnHint.hidden = !keys || !touchDevice || turnGain(spec) < TURN_GAIN;
-  if (!turnHint.hidden) spec.barHeight = measureBar();
-  const plan = planLayout(spec);
+  fitting.barHeight = measureBar();
+  turnHint.hidden = !keys || !touchDevice || turnGain(fitting) < TURN_GAIN;
+  if (!turnHint.hidden) fitting.barHeight = measureBar();
+  const plan = planLayout(fitting);
   if (plan.barFlow === 'column') turnHint.hidden = true;
   bar.classList.toggle('column', plan.barFlow === 'column');
   place(bar, plan.bar);
@@ -380,17 +380,25 @@ function gameArguments() {
 // What this browser keeps, or the game's defaults; kept here too where the storage is off.
 const choices = {
   language: setting(SETTING_LANGUAGE) === 'en' ? 'en' : 'fi',
+  languageChosen: ['fi', 'en'].includes(setting(SETTING_LANGUAGE)),
   opponent: Object.hasOwn(OPPONENT_ARGUMENTS, setting(SETTING_OPPONENT)) ? setting(SETTING_OPPONENT) : 'people',
 };
-const words = () => WORDS[choices.language];
+// The page's own words: in the language chosen here for the game, else in the browser's own where
+// that is Finnish, else in English (the game itself speaks Finnish until English is chosen).
+function pageLanguage() {
+  if (choices.languageChosen) return choices.language;
+  const preferred = navigator.languages?.length ? navigator.languages : [navigator.language];
+  return preferred.some((l) => /^fi\b/i.test(l)) ? 'fi' : 'en';
+}
+const words = () => WORDS[pageLanguage()];
 
-// The choices as they stand, and the page's words in the game's language.
+// The choices as they stand, and the page's words.
 function showChoices() {
-  document.documentElement.lang = choices.language;
-  showWords(document, choices.language);
+  document.documentElement.lang = pageLanguage();
+  showWords(document, pageLanguage());
   term.textarea.setAttribute('aria-label', words().screen);
-  spoken.lang = choices.language;
-  narrator.language = choices.language;
+  spoken.lang = pageLanguage();
+  narrator.language = pageLanguage();
   for (const [name, group] of Object.entries(choiceGroups)) {
     for (const option of group.querySelectorAll('input')) option.checked = option.value === choices[name];
   }
@@ -406,6 +414,7 @@ function choose(name, value) {
     return false;
   }
   choices[name] = value;
+  if (name === 'language') choices.languageChosen = true;
   remember(name === 'language' ? SETTING_LANGUAGE : SETTING_OPPONENT, value);
   showChoices();
   start({ focus: false });
@@ -594,7 +603,7 @@ function screenNow() {
 
 let narrator = null;
 function narrate() {
-  narrator = new Narrator({ say: speak, describeKeys, language: choices.language });
+  narrator = new Narrator({ say: speak, describeKeys, language: pageLanguage() });
   let again = null;
   const look = () => {
     clearTimeout(again);

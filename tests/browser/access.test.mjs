@@ -59,55 +59,55 @@ describe(`the page without sight or mouse in ${browserKind}`, () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url, hearing);
       const ear = listener(page);
-      await ear.next(/Mikä tahansa näppäin avaa valikon\./);
+      await ear.next(/Any key opens the menu\./);
       await press(page, 'Enter');
-      let [, chosen] = await ear.next(/^Päävalikko: .* Valittuna: .*, kohta (\d) viidestä\./);
+      let [, chosen] = await ear.next(/^Main menu: .* Chosen: .*, (\d) of 5\./);
       while (chosen !== '1') {
         await press(page, 'ArrowUp');
-        [, chosen] = await ear.next(/^[^:]+, kohta (\d) viidestä\.$/, 'the menu\'s choice');
+        [, chosen] = await ear.next(/^[^:]+, (\d) of 5\.$/, 'the menu\'s choice');
       }
       await press(page, 'Enter');
-      await ear.next(/^Tervetuloa RUK-pelin pariin! Mikä tahansa näppäin jatkaa\.$/);
+      await ear.next(/^Tervetuloa RUK-pelin pariin! Any key goes on\.$/);
       await press(page, 'Enter');
       for (const [n, name, remark] of [[1, 'Anna', 'Se on hyvä nimi!'], [2, 'Pekka', 'Sekin on hyvä nimi!']]) {
-        await ear.next(new RegExp(`Pelaaja ${n}, kirjoita nimesi: ?Kirjoita nimi ja paina Enteriä\\.$`));
+        await ear.next(new RegExp(`Pelaaja ${n}, kirjoita nimesi: ?Type the name, then Enter\\.$`));
         await page.keyboard.type(name);
         await press(page, 'Enter');
-        await ear.next(new RegExp(`${remark} Mikä tahansa näppäin jatkaa\\.$`));
+        await ear.next(new RegExp(`${remark} Any key goes on\\.$`));
         await press(page, 'Enter');
       }
-      await ear.next(/^THANX 4 THE NAMEZ! Mikä tahansa näppäin jatkaa\.$/);
+      await ear.next(/^THANX 4 THE NAMEZ! Any key goes on\.$/);
       await press(page, 'Enter');
-      await ear.next(/^TO THE GAME OF THE GAME OF THE GAME! Mikä tahansa näppäin aloittaa ottelun\.$/);
+      await ear.next(/^TO THE GAME OF THE GAME OF THE GAME! Any key starts the match\.$/);
       await press(page, 'Enter');
 
       // Each turn: the last row that has blocks, taken whole.
       let mover = null;
       for (;;) {
-        const [line, player, rows] = await ear.next(/VUOROSSA : (\S+)\. ((?:Rivi \d: [^.]+\. ?){5})|CONGRATULATIONS!!!/, 'a turn or the end');
+        const [line, player, rows] = await ear.next(/VUOROSSA : (\S+)\. ((?:Row \d: [^.]+\. ?){5})|CONGRATULATIONS!!!/, 'a turn or the end');
         if (line.includes('CONGRATULATIONS!!!')) break;
         if (!mover) {
           const keys = await keyMeanings(page);
-          assert.deepEqual([keys['3'], keys['5'], keys.Esc, keys.y], ['Rivi 3, 3 palikkaa', 'Rivi 5, 5 palikkaa', 'Takaisin valikkoon', '']);
+          assert.deepEqual([keys['3'], keys['5'], keys.Esc, keys.y], ['Row 3, 3 blocks', 'Row 5, 5 blocks', 'Back to the menu', '']);
         }
         mover = player;
-        const counts = [...rows.matchAll(/Rivi \d: (\d+|tyhjä)/g)].map((m) => (m[1] === 'tyhjä' ? 0 : Number(m[1])));
+        const counts = [...rows.matchAll(/Row \d: (\d+|empty)/g)].map((m) => (m[1] === 'empty' ? 0 : Number(m[1])));
         const row = counts.findLastIndex((c) => c > 0) + 1;
         await press(page, String(row));
-        const [, standing, answers] = await ear.next(new RegExp(`^Rivi ${row}, (\\d+) palikkaa?: .*(\\[Y/N\\]|\\[1.\\d\\])`), 'the question');
+        const [, standing, answers] = await ear.next(new RegExp(`^Row ${row}, (\\d+) blocks?: .*(\\[Y/N\\]|\\[1.\\d\\])`), 'the question');
         await press(page, answers === '[Y/N]' ? 'y' : standing);
       }
       const winner = mover === 'Anna' ? 'Pekka' : 'Anna';
       const victory = ear.all.at(-1);
       assert.match(victory, new RegExp(`Wow, ${winner.toUpperCase()}! You've beaten ${mover.toUpperCase()} in +R U K !`));
-      assert.match(victory, /Would you like to see last 10 winners in RUK\? \[Y\/N\] y: kyllä, n: ei\.$/);
+      assert.match(victory, /Would you like to see last 10 winners in RUK\? \[Y\/N\] y: yes, n: no\.$/);
       assert.deepEqual(Object.entries(await keyMeanings(page)).filter(([, m]) => m),
-        [['y', 'Kyllä, 10 viime voittajaa'], ['n', 'Ei']]);
+        [['y', 'Yes, the last 10 winners'], ['n', 'No']]);
       await press(page, 'y');
       const [, first] = await ear.next(/^LAST 10 WINNERS IN RUK: 1\. (\S+)\./);
       assert.equal(first, winner);
       await press(page, 'Enter');
-      await ear.next(/^Päävalikko:/);
+      await ear.next(/^Main menu:/);
 
       // Nothing of the animation was said: no logo, no signature, no dissolve's remains.
       for (const line of ear.all) assert.doesNotMatch(line, /[█▄▀]|VETTOLA STUDIOS|PRODUCTIONS|1998/, line);

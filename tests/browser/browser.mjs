@@ -64,20 +64,21 @@ export function removeProfile(dir) {
 
 const VIEWPORT = { width: 1100, height: 750 };
 
-// The browser, headless, on `profile`. Chromium's flags keep it off the network, which here
-// refuses every connection but loopback (puppeteer's profile for Firefox does the same); the
-// sandbox cannot work as root, and only there is it turned off.
+// The browser, headless, on `profile`, in English whatever the machine's locale (the page's
+// own words follow the browser's language). Chromium's flags keep it off the network, which
+// here refuses every connection but loopback (puppeteer's profile for Firefox does the same);
+// the sandbox cannot work as root, and only there is it turned off.
 export async function launch(profile) {
   const puppeteer = require('puppeteer-core');
   const executablePath = browserPath();
   if (!executablePath) throw new Error(`no ${browserKind} on PATH`);
   if (browserKind === 'firefox') {
     return puppeteer.launch({ browser: 'firefox', executablePath, headless: true, userDataDir: profile,
-      defaultViewport: VIEWPORT });
+      defaultViewport: VIEWPORT, extraPrefsFirefox: { 'intl.accept_languages': 'en-US' } });
   }
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, '--lang=en-US',
     // Tabs in the background keep their timers, as tabs side by side on a screen do.
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
     '--disable-backgrounding-occluded-windows',

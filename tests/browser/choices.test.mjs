@@ -144,7 +144,7 @@ describe('the choices beside the screen', () => {
           legend: document.getElementById('legend').checkVisibility() ? document.getElementById('legend').innerText.slice(0, 10) : null,
         }));
         assert.deepEqual(words, {
-          lang: 'en', opponent: 'Opponent', options: ['two players', 'the computer', 'the computer, easy'], sound: 'Sound', legend: '↑ ↓ choose',
+          lang: 'en', opponent: 'Opponent', options: ['two players', 'computer', 'computer, easy'], sound: 'Sound', legend: '↑ ↓ choose',
         }, visit);
         // What is chosen already starts nothing anew, and the keys are the screen's again.
         await clickChoice(page, '#opponent label:first-of-type');
@@ -173,7 +173,7 @@ describe('the choices beside the screen', () => {
       await page.keyboard.type('Ann');
 
       await clickChoice(page, '#opponent label:last-of-type');
-      assert.deepEqual(asked, ['Peli alkaa alusta, ja kesken oleva ottelu jää kesken. Aloitetaanko alusta?']);
+      assert.deepEqual(asked, ['The game starts anew, and the match in progress is abandoned. Start anew?']);
       assert.deepEqual(await kept(page), { opponent: null, language: null, shown: ['people', 'fi'], starts: 1 });
       // The name goes on where it was, the keys the screen's again.
       await page.keyboard.type('a');

@@ -19,14 +19,16 @@ describe('the page while it loads', () => {
   before(async () => ({ server, url } = await serve(siteDir)));
   after(() => server?.close());
 
-  // The language as the page keeps it (none: the game's default).
+  // The language chosen in the page ("fi", "en"; none: the page's words in the browser's own
+  // where it is Finnish, else in English), or "browser-fi": nothing chosen, a Finnish browser.
   const inLanguage = (language) => (p) => p.evaluateOnNewDocument((l) => {
-    if (l) localStorage.setItem('ruk.language', l);
+    if (l === 'browser-fi') Object.defineProperty(navigator, 'languages', { get: () => ['fi-FI', 'en'] });
+    else if (l) localStorage.setItem('ruk.language', l);
   }, language);
 
-  it('"Loading…" shows until the first frame, and then goes; in Finnish, or in English where chosen', { skip }, async () => {
+  it('"Loading…" shows until the first frame, and then goes; in Finnish where chosen or where the browser is Finnish', { skip }, async () => {
     await withBrowser(async (browser) => {
-      for (const [language, word] of [[null, 'Ladataan…'], ['en', 'Loading…']]) {
+      for (const [language, word] of [[null, 'Loading…'], ['fi', 'Ladataan…'], ['browser-fi', 'Ladataan…']]) {
         const page = await openGame(browser, url, async (p) => {
           await inLanguage(language)(p);
           await p.evaluateOnNewDocument(() => addEventListener('DOMContentLoaded', () => {
@@ -43,8 +45,8 @@ describe('the page while it loads', () => {
 
   // A copy of the site without one of its files; the file comes back for the retry.
   const MISSING = [
-    ['ruk.wasm', null, /^RUK ei käynnisty: pelin tiedosto jäi tulematta \((.+)\)\. Palvelin voi olla poissa/, 'Yritä uudelleen'],
-    ['xterm.mjs', 'en', /^RUK cannot start: a file of the game did not come \((.+)\)\. The server may be down/, 'Retry'],
+    ['ruk.wasm', null, /^RUK cannot start: a file of the game did not come \((.+)\)\. The server may be down/, 'Retry'],
+    ['xterm.mjs', 'fi', /^RUK ei käynnisty: pelin tiedosto jäi tulematta \((.+)\)\. Palvelin voi olla poissa/, 'Yritä uudelleen'],
   ];
   for (const [part, language, message, retry] of MISSING) {
     it(`without ${part}: a message and "${retry}" within ${WAIT_MS / 1000} s, and it starts the game once the file is back`, { skip }, async () => {

@@ -200,7 +200,7 @@ describe(`the page in ${browserName}`, () => {
     await withBrowser(async (browser) => {
       const page = await openGame(browser, url, (p) => p.evaluateOnNewDocument(() => { delete window.indexedDB; }));
       assert.equal(await page.evaluate(() => window.ruk.storage), 'memory');
-      assert.match(await page.$eval('#note', (n) => (n.hidden ? '' : n.textContent)), /voittajat säilyvät vain, kunnes se suljetaan/);
+      assert.match(await page.$eval('#note', (n) => (n.hidden ? '' : n.textContent)), /the winners are kept only until it is closed/);
       await toMenu(page);
       assert.deepEqual(await winnersList(page), SUPPLIED);
     });
