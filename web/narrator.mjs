@@ -6,6 +6,7 @@
 // on-screen keys' meanings through the callbacks it was made with.
 
 const ROWS = 25;
+const ALL_ROWS = 'all';
 // A screen whose text stayed the same this long is read; a dissolve changes it all the time.
 export const SETTLE_MS = 200;
 // A new screen is read whole once it has been there longer than one phase of a blink, so that
@@ -83,19 +84,22 @@ const said = (text) => ({ text });
 const at = (rows, row, col, length) => rows[row - 1].slice(col - 1, col - 1 + length);
 const clean = (text) => text.replace(/\s+/g, ' ').trim();
 
-// The screen's rows as read: the signature lines and the pictures' glyphs taken out.
+// A row as read: a signature line and the pictures' glyphs taken out.
+function readRow(row) {
+  const signature = clean(row.slice(SIGNATURE_COL - 1, SIGNATURE_COL - 1 + 16));
+  if (SIGNATURE.includes(signature) && !clean(row.slice(0, SIGNATURE_COL - 1)) && !clean(row.slice(SIGNATURE_COL + 15))) return '';
+  return clean(row.replace(PICTURE_GLYPHS, ' '));
+}
+
+// The screen's rows as read.
 export function readable(rows) {
-  return rows.map((row) => {
-    let text = row;
-    const signature = clean(text.slice(SIGNATURE_COL - 1, SIGNATURE_COL - 1 + 16));
-    if (SIGNATURE.includes(signature) && !clean(text.slice(0, SIGNATURE_COL - 1)) && !clean(text.slice(SIGNATURE_COL + 15))) text = '';
-    return clean(text.replace(PICTURE_GLYPHS, ' '));
-  });
+  return rows.map(readRow);
 }
 
 // Each screen: how it is known (from rows that never blink), what its facts are, and how they
 // are said whole and as a change, in the words `w`. `rows` are the rows as read, blinking ones
-// as shown.
+// as shown. `pictures`: the rows on which pictures alone (rows that read as nothing) can change
+// what is said, or ALL_ROWS; elsewhere they are the animation, and a change of them is not looked at.
 const SCENES = [
   {
     id: 'report',
@@ -107,6 +111,7 @@ const SCENES = [
   {
     id: 'turn',
     is: (raw) => STATUS.test(raw[0]),
+    pictures: PYRAMID.map(([row]) => row),
     facts: turnFacts,
     say: sayTurn,
     keys: turnKeys,
@@ -200,6 +205,7 @@ const SCENES = [
   {
     id: 'blank',
     is: (raw) => raw.every((r) => !r.trim()),
+    pictures: ALL_ROWS,
     facts: () => ({}),
     say: () => [],
     keys: () => ({}),
@@ -207,6 +213,7 @@ const SCENES = [
   {
     id: 'screen',
     is: () => true,
+    pictures: ALL_ROWS,
     ...plainScreen(null, () => ({})),
   },
 ];
@@ -306,6 +313,8 @@ export class Narrator {
     this.visit = null;
     this.editBase = null;  // the row of a line being read, as it was when the reading began
     this.lastRowKey = null;
+    this.seen = null;  // each row at the last whole look: { text, read, fg }, and the cursor then
+    this.wake = null;  // the time the last whole look asked to look again at
   }
 
   // The words it says in, from now on.
@@ -314,23 +323,59 @@ export class Narrator {
   // The screen last read: the id of its scene ("title", "menu", "turn", …), or null before one.
   get scene() { return this.visit?.scene.id ?? null; }
 
+  // The screen shown at the last look, as far as its rows tell at once, before it is read: the id
+  // of its scene, or null before a look.
+  get sceneShown() {
+    return this.shown ? SCENES.find((s) => s.is(this.shown)).id : null;
+  }
+
   // The player typed `data` (for the row a dialog is about while its row blinks).
   typed(data) {
     if (/^[1-5]$/.test(data)) this.lastRowKey = Number(data);
   }
 
   // A look at the screen: `screen` is { rows (25 strings), fg(row, col) (24-bit or -1),
-  // cursor: { shown, row } }. Gives the time at which it wants to look again, or null.
+  // cursor: { shown, row }, changed: [first, last] (optional: the only rows, from 1, that may
+  // differ from the last look's) }. Gives the time at which it wants to look again, or null.
   look(screen, now) {
+    this.shown = screen.rows;
+    if (this.onlyAnimated(screen) && (this.wake === null || now < this.wake)) return this.wake;
     const rows = this.withoutTyping(screen);
     const read = readable(rows);
-    const key = `${read.join('\n')}\n${read.map((r, i) => (r ? screen.fg(i + 1, firstLetter(rows, i + 1)) : '')).join()}\n${screen.cursor.shown}`;
+    const fgs = read.map((r, i) => (r ? screen.fg(i + 1, firstLetter(rows, i + 1)) : ''));
+    this.seen = { rows: screen.rows.map((text, i) => ({ text, read: read[i], fg: fgs[i] })), cursor: { ...screen.cursor } };
+    const key = `${read.join('\n')}\n${fgs.join()}\n${screen.cursor.shown}`;
     if (key !== this.lastKey) {
       this.lastKey = key;
       this.changedAt = now;
     }
-    if (now - this.changedAt < SETTLE_MS) return this.changedAt + SETTLE_MS;
-    return this.settled(screen, rows, read, now);
+    this.wake = now - this.changedAt < SETTLE_MS ? this.changedAt + SETTLE_MS : this.settled(screen, rows, read, now);
+    return this.wake;
+  }
+
+  // Whether all that changed since the last whole look are pictures on rows where the screen
+  // being read shows its animation: then nothing said can change, and the screen stays as still
+  // as it was.
+  onlyAnimated(screen) {
+    const { seen } = this;
+    if (!seen || !this.visit) return false;
+    const pictures = this.visit.scene.pictures ?? [];
+    if (pictures === ALL_ROWS || screen.cursor.shown !== seen.cursor.shown || (screen.cursor.shown && screen.cursor.row !== seen.cursor.row)) return false;
+    const [first, last] = screen.changed ?? [1, ROWS];
+    const moved = [];
+    for (let row = first; row <= last; row++) {
+      const text = screen.rows[row - 1];
+      const was = seen.rows[row - 1];
+      if (text === was.text) {
+        if (was.read && screen.fg(row, firstLetter(screen.rows, row)) !== was.fg) return false;
+      } else if (was.read || pictures.includes(row) || readRow(text)) {
+        return false;
+      } else {
+        moved.push(row);
+      }
+    }
+    for (const row of moved) seen.rows[row - 1].text = screen.rows[row - 1];
+    return true;
   }
 
   // While a line is read, its row is read as it was when the reading began: the player's own

@@ -408,7 +408,11 @@ function showChoices() {
 // A choice is kept and starts the game anew with it; in a match, only once the player agrees to
 // leave it. True when it was taken.
 function choose(name, value) {
-  const inMatch = window.ruk.state === 'running' && narrator.scene !== null && !OUTSIDE_A_MATCH.has(narrator.scene);
+  // The screen shown tells, where it is one the narrator knows; in a dissolve or a black moment
+  // the screen last read does.
+  const shown = narrator.sceneShown;
+  const scene = shown === 'screen' || shown === 'blank' ? narrator.scene : shown;
+  const inMatch = window.ruk.state === 'running' && scene !== null && !OUTSIDE_A_MATCH.has(scene);
   if (inMatch && !confirm(words().askAbandon)) {
     showChoices();  // the controls back as they were
     return false;
@@ -587,30 +591,43 @@ function describeKeys(map) {
 }
 
 // The screen as the narrator reads it: the rows of xterm.js's buffer, their colours, and
-// whether a line is being read.
-function screenNow() {
-  const buffer = term.buffer.active;
-  const lines = Array.from({ length: ROWS }, (_, y) => buffer.getLine(y));
-  return {
-    rows: lines.map((line) => line.translateToString(false)),
-    fg: (row, col) => {
-      const cell = lines[row - 1]?.getCell(col - 1);
-      return cell?.isFgRGB() ? cell.getFgColor() : -1;
-    },
-    cursor: { shown: lineBeingRead, row: buffer.cursorY + 1 },
+// whether a line is being read. `read(first, last)` reads those rows (from 0) again, the
+// others as they were.
+function screenReader() {
+  const rows = Array(ROWS).fill('');
+  const cell = term.buffer.active.getNullCell();
+  const screen = {
+    rows,
+    fg: (row, col) => (term.buffer.active.getLine(row - 1)?.getCell(col - 1, cell)?.isFgRGB() ? cell.getFgColor() : -1),
+    cursor: { shown: false, row: 1 },
+    changed: [1, 0],
+  };
+  return (first, last) => {
+    const buffer = term.buffer.active;
+    for (let y = first; y <= last; y++) rows[y] = buffer.getLine(y)?.translateToString(false) ?? '';
+    screen.cursor.shown = lineBeingRead;
+    screen.cursor.row = buffer.cursorY + 1;
+    screen.changed = [first + 1, last + 1];
+    return screen;
   };
 }
 
+// The narrator looks at the rows each frame drew, and again at the time it asks for.
 let narrator = null;
 function narrate() {
   narrator = new Narrator({ say: speak, describeKeys, language: pageLanguage() });
+  const read = screenReader();
   let again = null;
-  const look = () => {
+  let due = null;
+  const look = (first, last) => {
+    const next = narrator.look(read(first, last), performance.now());
+    if (next === due) return;
     clearTimeout(again);
-    const next = narrator.look(screenNow(), performance.now());
-    if (next !== null) again = setTimeout(look, Math.max(0, next - performance.now()));
+    due = next;
+    if (next !== null) again = setTimeout(() => { due = null; look(0, -1); }, Math.max(0, next - performance.now()));
   };
-  term.onWriteParsed(look);
+  look(0, ROWS - 1);
+  term.onRender(({ start, end }) => look(start, end));
   term.onData((data) => narrator.typed(data));
 }
 

@@ -87,6 +87,20 @@ describe('the narrator', () => {
     assert.equal(w.keys.at(-1).Enter, 'Avaa: IDEA');
   });
 
+  it('the title is said once, however often its logo fades out to a black screen and back', () => {
+    const w = watch();
+    const parts = [...logo(10), ...signature(13)];
+    for (let cycle = 0; cycle < 5; cycle++) {
+      for (const shown of [1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1]) w.show(screen(parts.slice(0, shown)), 100);
+      w.show(screen([]), 300);
+    }
+    assert.deepEqual(w.take(), ['RUK. Mikä tahansa näppäin avaa valikon.']);
+    assert.equal(w.keys.at(-1).Enter, 'Avaa valikon');
+    // A change of words on the rows of the logo is read all the same.
+    w.show(screen([...logo(1), ...menu(1)]));
+    assert.match(w.take()[0], /^Päävalikko: /);
+  });
+
   it('a turn, its dialog while the row blinks, and the take', () => {
     const w = watch();
     const full = [1, 2, 3, 4, 5];
