@@ -109,8 +109,11 @@ class PageSide {
     if (this.wake) this.wake();
   }
 
+  // Parsed at once, in the game's own task, as xterm.js parses the echo of a key, rather than in
+  // a task of its own a moment later: each frame costs the page one task less.
   write(bytes) {
     if (this.stopped) return;
+    term._core?._writeBuffer?.handleUserInput?.();
     if (window.ruk.firstFrame === null && !this.firstWritten) {
       this.firstWritten = true;
       term.write(bytes, () => { firstFrameDue = true; });
