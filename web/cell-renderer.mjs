@@ -45,8 +45,8 @@ function unseamed(state) {
 }
 
 // Rows drawn once the output that changed them is parsed, in the same task, rather than at the
-// next animation frame (xterm.js's RenderDebouncer, whose other callers it keeps): the canvas
-// is an OffscreenCanvas, whose frames reach the screen without a frame of the page's own.
+// next animation frame (xterm.js's RenderDebouncer, whose other callers it keeps): the canvas's
+// frames reach the screen without a frame of the page's own.
 class AfterParse {
   constructor(render, animationFrames) {
     this.render = render;
@@ -111,9 +111,13 @@ class CellRenderer {
     // colours, where smoothing would blur each edge.
     this.canvas.style.imageRendering = 'pixelated';
     core.screenElement.prepend(this.canvas);
-    this.surface = this.canvas.transferControlToOffscreen?.() ?? this.canvas;
+    // A canvas drawn desynchronized from the page's frames (where the browser offers it, Chromium)
+    // reaches the screen with the least work for each frame; elsewhere an OffscreenCanvas does.
+    // Either way a frame needs no style, layout or paint of the page.
+    const desynchronized = drawsDesynchronized();
+    this.surface = desynchronized ? this.canvas : this.canvas.transferControlToOffscreen?.() ?? this.canvas;
     // Opaque: every pixel is drawn, and the browser need not blend the canvas with what lies under it.
-    this.ctx = this.surface.getContext('2d', { alpha: false });
+    this.ctx = this.surface.getContext('2d', { alpha: false, desynchronized });
     // The field that takes typed text follows the cursor only while the cursor shows (it places
     // an input method's window); following its every move would cost the page a frame of its own.
     const followCursor = core._syncTextArea.bind(core);
@@ -403,6 +407,12 @@ class CellRenderer {
       ctx.fillRect(left + w - px, top, px, h);
     }
   }
+}
+
+// Whether this browser draws a 2D canvas desynchronized when asked to.
+function drawsDesynchronized() {
+  const probe = document.createElement('canvas').getContext('2d', { desynchronized: true });
+  return probe?.getContextAttributes?.().desynchronized === true;
 }
 
 function rgbOf(color) {
