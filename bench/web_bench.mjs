@@ -21,6 +21,7 @@ const KB = 1024;
 const FIRST_FRAME_RUNS = 7;
 const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString());
 const SETTLE_MS = 2000;  // what the browser does right after a load or a change of screen
+const WARM_MS = 30_000;  // the title's first half minute, in which the browser compiles the game's hot code
 const SPLIT = '  the page\'s main thread: the game / xterm.js / the canvas / style and layout / other (paint, tasks)';
 
 const settle = () => new Promise((r) => setTimeout(r, SETTLE_MS));
@@ -143,41 +144,40 @@ function visitsAgain() {
   });
 }
 
-// The animated title's CPU share, each in a browser of its own: drawn by the page's canvas, and
-// by xterm.js's DOM renderer from the same bytes (the page with "?renderer=dom"); then a page
-// of nothing but a canvas that changes as many times a second as the title's frames, which is
-// what the browser takes for the frames alone, whoever draws them.
+// The animated title's CPU share, each in a browser of its own, all three open at once and
+// measured over the same window, so that the machine's load weighs alike on each: drawn by the
+// page's canvas, by xterm.js's DOM renderer from the same bytes (the page with "?renderer=dom"),
+// and a page of nothing but a canvas that changes as many times a second as the title's frames,
+// which is what the browser takes for the frames alone, whoever draws them. The window begins
+// once the title has run a while: the browser compiles the game's hot code in its first half
+// minute, once.
 async function titleShares() {
-  const title = (query, then = async () => {}) => withBrowser(async (browser) => {
+  const title = async (browser, query) => {
     const page = await browser.newPage();
     await page.goto(`${url}${query}`);
     await waitFor(page, isTitle, 'the title', 10_000);
-    await settle();
     await page.evaluate(() => {
       window.benchFrames = 0;
       window.ruk.term.onRender(() => { window.benchFrames += 1; });
     });
-    const share = await cpuShare(browser);
+    return page;
+  };
+  const frameRate = async (page) => {
     const { renderer, frames, size } = await page.evaluate(() => {
       const box = document.querySelector('#screen .xterm-screen').getBoundingClientRect();
       return { renderer: window.ruk.renderer, frames: window.benchFrames, size: [box.width, box.height].map((v) => Math.round(v * devicePixelRatio)) };
     });
-    await then(page);
-    return { share, renderer, rate: frames / seconds, size };
-  });
-  let split;
-  let cycle;
-  const canvas = await title('', async (page) => {
-    await watchLogoCycle(page);
-    split = await mainThreadSplit(page);
-    cycle = await logoCycle(page);
-  });
-  const dom = await title('?renderer=dom');
-  if (canvas.renderer !== 'canvas' || dom.renderer !== 'dom') throw new Error(`drawn by ${canvas.renderer} and ${dom.renderer}`);
-  const frames = await withBrowser(async (browser) => {
-    const page = await browser.newPage();
-    await page.goto('about:blank');
-    await page.evaluate((ms, [width, height]) => {
+    return { renderer, frames, size };
+  };
+  const measured = await withBrowsers(3, async ([canvasBrowser, domBrowser, floorBrowser]) => {
+    const canvasPage = await title(canvasBrowser, '');
+    const domPage = await title(domBrowser, '?renderer=dom');
+    await new Promise((r) => setTimeout(r, WARM_MS));
+    // The floor changes as often as the canvas's title has drawn so far.
+    const warm = await frameRate(canvasPage);
+    const floorPage = await floorBrowser.newPage();
+    await floorPage.goto('about:blank');
+    await floorPage.evaluate((ms, [width, height]) => {
       const screen = document.createElement('canvas');
       Object.assign(screen, { width, height });
       document.body.append(screen);
@@ -187,17 +187,35 @@ async function titleShares() {
         ctx.fillStyle = n++ % 2 ? '#aaaaaa' : '#ffffff';
         ctx.fillRect(0, 0, 130, 60);
       }, ms);
-    }, 1000 / canvas.rate, canvas.size);
+    }, WARM_MS / Math.max(1, warm.frames), warm.size);
     await settle();
-    return cpuShare(browser);
+    const before = await Promise.all([canvasPage, domPage].map(frameRate));
+    const [canvas, dom, floor] = await Promise.all([canvasBrowser, domBrowser, floorBrowser].map(cpuShare));
+    const after = await Promise.all([canvasPage, domPage].map(frameRate));
+    const rates = after.map((a, i) => (a.frames - before[i].frames) / seconds);
+    const renderers = after.map((a) => a.renderer);
+    await watchLogoCycle(canvasPage);
+    const split = await mainThreadSplit(canvasPage);
+    const cycle = await logoCycle(canvasPage);
+    return { canvas, dom, floor, rates, renderers, split, cycle };
   });
-  row(`CPU, animated title (all Chromium processes, ${seconds} s): the page's canvas`, pct(canvas.share), '< 2 %');
+  const { canvas, dom, floor, rates, renderers, split, cycle } = measured;
+  if (renderers[0] !== 'canvas' || renderers[1] !== 'dom') throw new Error(`drawn by ${renderers.join(' and ')}`);
+  row(`CPU, animated title (all Chromium processes, ${seconds} s, the three at once): the page's canvas`, pct(canvas.share), '< 2 %');
   row('  the same bytes drawn by xterm.js\'s DOM renderer', pct(dom.share));
   row('  the canvas\'s share of the DOM renderer\'s', (canvas.share / dom.share).toFixed(2), '< 0.25');
-  row(`  frames a second (canvas / DOM renderer)`, `${canvas.rate.toFixed(1)} / ${dom.rate.toFixed(1)}`);
-  row('  a page of one canvas changing as often, and nothing else', pct(frames));
+  row(`  frames a second (canvas / DOM renderer)`, `${rates[0].toFixed(1)} / ${rates[1].toFixed(1)}`);
+  row('  a page of one canvas changing as often, and nothing else', pct(floor.share));
+  row(`  by process, canvas / DOM renderer / one canvas: ${PROCESSES.join(' / ')}`,
+    [canvas, dom, floor].map((m) => PROCESSES.map((p) => m.by[p].toFixed(2)).join(' / ')).join(',  '));
   row(SPLIT, split);
   row('Title logo cycle (26 passes), median', cycle, 'about 2.7 s, as in a terminal');
+}
+
+// Runs `run(browsers)` with `count` browsers of its own at once, each on a new profile.
+function withBrowsers(count, run, browsers = []) {
+  if (browsers.length === count) return run(browsers);
+  return withBrowser((browser) => withBrowsers(count, run, [...browsers, browser]));
 }
 
 function cpuShares() {
@@ -212,14 +230,17 @@ function cpuShares() {
     row('Dissolve: Enter on the menu to the next screen drawn', await page.evaluate(() =>
       `${((window.benchDrawn - window.benchEnter) / 1000).toFixed(2)} s`), 'about 1 s, as in a terminal');
     await settle();
-    row(`CPU, static screen (coming games; all Chromium processes, ${seconds} s)`, pct(await cpuShare(browser)), '< 1 %');
+    row(`CPU, static screen (coming games; all Chromium processes, ${seconds} s)`, pct((await cpuShare(browser)).share), '< 1 %');
     row(SPLIT, await mainThreadSplit(page));
     await press(page, 'a');
     await waitFor(page, isMenu, 'the menu', 15_000);
   });
 }
 
-// CPU time of the browser process and everything under it, in clock ticks.
+// CPU time of the browser process and everything under it, in clock ticks, in all and by the
+// kind of process: the page's (renderer), the one that puts the frames together (gpu-process,
+// in software here), the browser's own, and the rest (network, storage).
+const PROCESSES = ['renderer', 'gpu-process', 'browser', 'other'];
 function chromiumTicks(rootPid) {
   const procs = new Map();
   for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
@@ -233,9 +254,18 @@ function chromiumTicks(rootPid) {
     for (let p = pid; p > 1; p = procs.get(p)?.ppid ?? 0) if (p === rootPid) return true;
     return false;
   };
+  const by = Object.fromEntries(PROCESSES.map((p) => [p, 0]));
   let ticks = 0;
-  for (const [pid, p] of procs) if (within(pid)) ticks += p.ticks;
-  return ticks;
+  for (const [pid, p] of procs) {
+    if (!within(pid)) continue;
+    ticks += p.ticks;
+    let kind = 'browser';
+    try {
+      kind = readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([\w-]+)/)?.[1] ?? 'browser';
+    } catch { /* gone */ }
+    by[PROCESSES.includes(kind) ? kind : 'other'] += p.ticks;
+  }
+  return { ticks, by };
 }
 
 // Times when the title's top logo row turns bright white (frame 4, going down and coming back),
@@ -271,15 +301,17 @@ async function logoCycle(page) {
   return `${(cycles[cycles.length >> 1] / 1000).toFixed(2)} s over ${cycles.length}`;
 }
 
-// The share of one core that Chromium as a whole takes over `seconds`, nothing else watching.
+// The share of one core that Chromium as a whole takes over `seconds`, nothing else watching,
+// and that of each kind of its processes.
 async function cpuShare(browser) {
   const pid = browser.process().pid;
   const t0 = process.hrtime.bigint();
-  const ticks0 = chromiumTicks(pid);
+  const before = chromiumTicks(pid);
   await new Promise((r) => setTimeout(r, seconds * 1000));
-  const ticks1 = chromiumTicks(pid);
+  const after = chromiumTicks(pid);
   const wall = Number(process.hrtime.bigint() - t0) / 1e9;
-  return (100 * (ticks1 - ticks0)) / CLOCK_TICKS / wall;
+  const share = (ticks) => (100 * ticks) / CLOCK_TICKS / wall;
+  return { share: share(after.ticks - before.ticks), by: Object.fromEntries(PROCESSES.map((p) => [p, share(after.by[p] - before.by[p])])) };
 }
 
 // Where the page's main thread spends its time, in shares of a core over `seconds`: script by
