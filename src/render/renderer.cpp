@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/hot_path.hpp"
 #include "render/move_planner.hpp"
 #include "render/pen_planner.hpp"
 #include "render/row_sweep.hpp"
@@ -242,7 +243,7 @@ void Renderer::ownRow(std::size_t i) {
 
 Renderer::~Renderer() = default;
 
-const std::string& Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
+RUK_HOT const std::string& Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   out_.clear();
   encoder_.sendTo(&out_);
   if (!cursor.visible && cursorShown_ != Visibility::Hidden) encoder_.control("\x1b[?25l");
@@ -302,7 +303,7 @@ void Renderer::lookAt(const Screen& screen, BlinkPhase phase) {
   }
 }
 
-void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<kRows> rows) {
+RUK_HOT void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<kRows> rows) {
   const TerminalState from = encoder_.state();
   const std::uint64_t key = FrameMemo::keyOf(from, phase, rows);
   const bool memoized = rowCount(rows) <= FrameMemo::kMaxRows;
@@ -333,7 +334,7 @@ void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<k
 }
 
 // The frame kept has the same start and changes as this one, compared where they stand.
-bool Renderer::sameFrame(const FrameMemo::Frame& frame, const Screen& screen, const TerminalState& from,
+RUK_HOT bool Renderer::sameFrame(const FrameMemo::Frame& frame, const Screen& screen, const TerminalState& from,
                          BlinkPhase phase, std::bitset<kRows> rows) const {
   if (frame.rows != rows || frame.phase != phase || !(frame.from == from)) return false;
   for (const FrameMemo::Row& row : frame.changed) {
@@ -507,7 +508,7 @@ void Renderer::placeCursor(const CursorState& cursor) {
   sendMove(encoder_, cheapestMove(encoder_, row, col), row, col);
 }
 
-bool Renderer::showsBlink(const Screen& screen) {
+RUK_HOT bool Renderer::showsBlink(const Screen& screen) {
   for (int r = 1; r <= kRows; ++r) {
     const auto i = static_cast<std::size_t>(r - 1);
     if (screen.rowVersion(r) == blinkRowsSeen_[i] && blinkRowsSeen_[i] != 0) continue;
@@ -519,7 +520,7 @@ bool Renderer::showsBlink(const Screen& screen) {
   return blinkRows_.any();
 }
 
-void Renderer::setPlacement(const ScreenPlacement& placement) {
+RUK_HOT void Renderer::setPlacement(const ScreenPlacement& placement) {
   if (placement == placement_) return;
   placement_ = placement;
   encoder_.setPlacement(placement);

@@ -2,13 +2,15 @@
 
 #include "platform/platform.hpp"
 
+#include "base/hot_path.hpp"
+
 #include <ctime>
 
 namespace ruk {
 
 // Asked straight from the system: a rest's wake reads it first, with every cache cold, when
 // each library it passes through on the way costs a microsecond or more.
-Duration SystemClock::now() {
+RUK_HOT Duration SystemClock::now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);

@@ -4,9 +4,11 @@
 
 #include "platform/platform.hpp"
 
+#include "base/hot_path.hpp"
+
 namespace ruk {
 
-Duration SystemClock::now() {
+RUK_HOT Duration SystemClock::now() {
   return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
