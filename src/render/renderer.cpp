@@ -1,7 +1,10 @@
 #include "render/renderer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <type_traits>
@@ -208,6 +211,31 @@ std::size_t rowCount(std::bitset<kRows> rows) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < kRows; ++i) n += rows[i];
   return n;
+}
+
+// Whether some cell of the row has a blinking colour (16–31), as nearly no row has: read eight
+// bytes at a time, each word masked to the colour bit of the cells' colours in it. The masks
+// are laid out as the cells are, so they hold on any byte order.
+bool anyBlinkingColour(const std::array<Cell, kCols>& cells) {
+  static_assert(sizeof(Cell) == 3 && offsetof(Cell, fg) == 1, "a cell is its byte, colour, background");
+  constexpr std::size_t kWordsPerCycle = 3;  // 24 bytes: eight cells
+  static_assert(sizeof cells % (8 * kWordsPerCycle) == 0);
+  constexpr auto masks = [] {
+    std::array<Cell, 8> cycle{};
+    cycle.fill(Cell{0, 16, 0});
+    return std::bit_cast<std::array<std::uint64_t, kWordsPerCycle>>(cycle);
+  }();
+  std::array<std::uint64_t, sizeof cells / 8> words;
+  std::memcpy(words.data(), cells.data(), sizeof cells);
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < words.size(); i += kWordsPerCycle) {
+    any |= (words[i] & masks[0]) | (words[i + 1] & masks[1]) | (words[i + 2] & masks[2]);
+  }
+  return any != 0;
+}
+
+bool rowBlinksVisibly(const std::array<Cell, kCols>& cells) {
+  return anyBlinkingColour(cells) && std::any_of(cells.begin(), cells.end(), blinksVisibly);
 }
 
 RowEnd endOf(const std::array<CellLook, kCols>& row) {
@@ -513,9 +541,7 @@ RUK_HOT bool Renderer::showsBlink(const Screen& screen) {
     const auto i = static_cast<std::size_t>(r - 1);
     if (screen.rowVersion(r) == blinkRowsSeen_[i] && blinkRowsSeen_[i] != 0) continue;
     blinkRowsSeen_[i] = screen.rowVersion(r);
-    bool blinking = false;
-    for (int c = 1; c <= kCols && !blinking; ++c) blinking = blinksVisibly(screen.at(r, c));
-    blinkRows_[i] = blinking;
+    blinkRows_[i] = rowBlinksVisibly(screen.cells(r));
   }
   return blinkRows_.any();
 }
