@@ -2,9 +2,9 @@
 
 #include "platform/platform.hpp"
 
-#include "base/hot_path.hpp"
-
 #include <ctime>
+
+#include "base/hot_path.hpp"
 
 namespace ruk {
 

@@ -2,9 +2,8 @@
 
 #include <emscripten.h>
 
-#include "platform/platform.hpp"
-
 #include "base/hot_path.hpp"
+#include "platform/platform.hpp"
 
 namespace ruk {
 
