@@ -1,7 +1,6 @@
 #include "render/renderer.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -220,11 +219,10 @@ bool anyBlinkingColour(const std::array<Cell, kCols>& cells) {
   static_assert(sizeof(Cell) == 3 && offsetof(Cell, fg) == 1, "a cell is its byte, colour, background");
   constexpr std::size_t kWordsPerCycle = 3;  // 24 bytes: eight cells
   static_assert(sizeof cells % (8 * kWordsPerCycle) == 0);
-  constexpr auto masks = [] {
-    std::array<Cell, 8> cycle{};
-    cycle.fill(Cell{0, 16, 0});
-    return std::bit_cast<std::array<std::uint64_t, kWordsPerCycle>>(cycle);
-  }();
+  std::array<Cell, 8> cycle;
+  cycle.fill(Cell{0, 16, 0});
+  std::array<std::uint64_t, kWordsPerCycle> masks;  // the compiler makes them constants
+  std::memcpy(masks.data(), cycle.data(), sizeof masks);
   std::array<std::uint64_t, sizeof cells / 8> words;
   std::memcpy(words.data(), cells.data(), sizeof cells);
   std::uint64_t any = 0;
