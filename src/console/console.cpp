@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/cp437.hpp"
+#include "base/hot_path.hpp"
 #include "render/screen_placement.hpp"
 #include "screen/color.hpp"
 
@@ -74,7 +75,7 @@ Console::Console(Terminal& terminal, Clock& clock, ColorMode mode)
 
 BlinkPhase Console::steadyPhase() const { return finished_ ? BlinkPhase::ByTerminal : BlinkPhase::Shown; }
 
-BlinkPhase Console::blinkPhase() {
+RUK_HOT BlinkPhase Console::blinkPhase() {
   if (finished_) return BlinkPhase::ByTerminal;
   if (!renderer_.showsBlink(screen_)) {
     blinkSince_.reset();
@@ -103,7 +104,7 @@ void Console::forgetTerminal() {
   presented_.reset();
 }
 
-void Console::takeWindowChange() {
+RUK_HOT void Console::takeWindowChange() {
   if (terminal_.takeRedrawRequest() || !windowSize_) {
     forgetTerminal();
     tooSmallShown_ = false;
@@ -113,7 +114,7 @@ void Console::takeWindowChange() {
   if (terminal_.takeCursorHidden()) renderer_.noteCursorHidden();
 }
 
-void Console::present() {
+RUK_HOT void Console::present() {
   takeWindowChange();
   CursorState cursor{screen_.row(), std::min(screen_.col(), kCols), cursorVisible_};
   if (lineInput_) cursor.underlineColor = screen_.fg() & 15;
@@ -149,7 +150,7 @@ void Console::present() {
   sendKeepingWayOut(renderer_.present(screen_, cursor, phase));
 }
 
-void Console::sendKeepingWayOut(std::string_view bytes) {
+RUK_HOT void Console::sendKeepingWayOut(std::string_view bytes) {
   // What a way out must put back grows before the change goes out and shrinks after it, and
   // the cursor it parks moves down before and up after, so a signal in between never leaves
   // the game's cursor standing nor the shell's prompt on the screen.
@@ -168,7 +169,7 @@ void Console::sendAhead(std::string_view bytes) {
   terminal_.write(bytes);
 }
 
-void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore) {
+RUK_HOT void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cursorRestore) {
   if (park == park_ && cursorRestore == cursorRestore_) return;
   // It leaves the line-drawing set too: presents end in the ordinary set, but one cut short by
   // a signal may not.
@@ -187,7 +188,7 @@ void Console::setWayOut(std::optional<ParkedCursor> park, const std::string& cur
   cursorRestore_ = cursorRestore;
 }
 
-bool Console::pump(std::optional<Duration> timeout) {
+RUK_HOT bool Console::pump(std::optional<Duration> timeout) {
   const std::string bytes = early_.empty() ? terminal_.read(timeout) : std::exchange(early_, {});
   if (terminal_.takeStopRequest()) stop();
   // Each read is stamped when it returns: an Esc with nothing behind it for the timeout is the
@@ -211,7 +212,7 @@ bool Console::pump(std::optional<Duration> timeout) {
   return !bytes.empty();
 }
 
-void Console::takeDecodedKeys() {
+RUK_HOT void Console::takeDecodedKeys() {
   // Break and suspend act at once, ahead of keys typed before them.
   Key key;
   std::optional<bool> hidden;
@@ -273,7 +274,7 @@ bool Console::playerMay(const Key& key) const {
   return key.kind == Key::Kind::Text && std::find(playerMay_.begin(), playerMay_.end(), key.text) != playerMay_.end();
 }
 
-void Console::makeDuePresses(Duration now) {
+RUK_HOT void Console::makeDuePresses(Duration now) {
   if (presses_.empty()) return;
   if (!fits()) {
     if (!pressesHeldSince_) pressesHeldSince_ = now;
@@ -312,7 +313,7 @@ bool Console::justHeardNothing() {
   return quietSince_ && !decoder_.pending() && clock_.now() - *quietSince_ < kFreshQuiet;
 }
 
-std::string Console::readKey() {
+RUK_HOT std::string Console::readKey() {
   // A wait that has just timed out has just looked: a key typed since waits for the next look.
   if (!justHeardNothing()) pump(Duration::zero());
   Key key;
@@ -340,7 +341,7 @@ std::string Console::waitKey() {
   }
 }
 
-void Console::pause(Rest rest) {
+RUK_HOT void Console::pause(Rest rest) {
   const Duration deadline = clock_.now() + pauseDuration(rest.n());
   present();
   while (clock_.now() < deadline) {
@@ -430,7 +431,7 @@ bool Console::fits() {
   return placeScreen(*windowSize_, rowShows(screen_, kRows)).has_value();
 }
 
-ParkedCursor Console::parkBelowShown() {
+RUK_HOT ParkedCursor Console::parkBelowShown() {
   if (!placement_) return parkBelow(1, *windowSize_);  // the request to enlarge
   const int row = std::min(showingRows_.last(screen_), placement_->rows);
   return parkBelow(row == 0 ? 0 : placement_->windowRow(row), placement_->window);

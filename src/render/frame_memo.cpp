@@ -1,5 +1,7 @@
 #include "render/frame_memo.hpp"
 
+#include "base/hot_path.hpp"
+
 namespace ruk {
 
 namespace {
@@ -11,7 +13,7 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 }  // namespace
 
-std::uint64_t FrameMemo::keyOf(const TerminalState& from, BlinkPhase phase, std::bitset<kRows> rows) {
+RUK_HOT std::uint64_t FrameMemo::keyOf(const TerminalState& from, BlinkPhase phase, std::bitset<kRows> rows) {
   std::uint64_t h = rows.to_ullong();
   h = mix(h, static_cast<std::uint64_t>(phase));
   h = mix(h, static_cast<std::uint64_t>(from.pen.fg + 1) | static_cast<std::uint64_t>(from.pen.bg + 1) << 8 |

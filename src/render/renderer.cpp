@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <type_traits>
 #include <vector>
 
+#include "base/hot_path.hpp"
 #include "render/move_planner.hpp"
 #include "render/pen_planner.hpp"
 #include "render/row_sweep.hpp"
@@ -209,6 +212,30 @@ std::size_t rowCount(std::bitset<kRows> rows) {
   return n;
 }
 
+// Whether some cell of the row has a blinking colour (16–31), as nearly no row has: read eight
+// bytes at a time, each word masked to the colour bit of the cells' colours in it. The masks
+// are laid out as the cells are, so they hold on any byte order.
+bool anyBlinkingColour(const std::array<Cell, kCols>& cells) {
+  static_assert(sizeof(Cell) == 3 && offsetof(Cell, fg) == 1, "a cell is its byte, colour, background");
+  constexpr std::size_t kWordsPerCycle = 3;  // 24 bytes: eight cells
+  static_assert(sizeof cells % (8 * kWordsPerCycle) == 0);
+  std::array<Cell, 8> cycle;
+  cycle.fill(Cell{0, 16, 0});
+  std::array<std::uint64_t, kWordsPerCycle> masks;  // the compiler makes them constants
+  std::memcpy(masks.data(), cycle.data(), sizeof masks);
+  std::array<std::uint64_t, sizeof cells / 8> words;
+  std::memcpy(words.data(), cells.data(), sizeof cells);
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < words.size(); i += kWordsPerCycle) {
+    any |= (words[i] & masks[0]) | (words[i + 1] & masks[1]) | (words[i + 2] & masks[2]);
+  }
+  return any != 0;
+}
+
+bool rowBlinksVisibly(const std::array<Cell, kCols>& cells) {
+  return anyBlinkingColour(cells) && std::any_of(cells.begin(), cells.end(), blinksVisibly);
+}
+
 RowEnd endOf(const std::array<CellLook, kCols>& row) {
   RowEnd end{kCols, row[kCols - 1]};
   while (end.from > 1 && row[static_cast<std::size_t>(end.from - 2)] == end.look) --end.from;
@@ -242,7 +269,7 @@ void Renderer::ownRow(std::size_t i) {
 
 Renderer::~Renderer() = default;
 
-const std::string& Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
+RUK_HOT const std::string& Renderer::present(const Screen& screen, const CursorState& cursor, BlinkPhase phase) {
   out_.clear();
   encoder_.sendTo(&out_);
   if (!cursor.visible && cursorShown_ != Visibility::Hidden) encoder_.control("\x1b[?25l");
@@ -302,7 +329,7 @@ void Renderer::lookAt(const Screen& screen, BlinkPhase phase) {
   }
 }
 
-void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<kRows> rows) {
+RUK_HOT void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<kRows> rows) {
   const TerminalState from = encoder_.state();
   const std::uint64_t key = FrameMemo::keyOf(from, phase, rows);
   const bool memoized = rowCount(rows) <= FrameMemo::kMaxRows;
@@ -333,7 +360,7 @@ void Renderer::drawChanged(const Screen& screen, BlinkPhase phase, std::bitset<k
 }
 
 // The frame kept has the same start and changes as this one, compared where they stand.
-bool Renderer::sameFrame(const FrameMemo::Frame& frame, const Screen& screen, const TerminalState& from,
+RUK_HOT bool Renderer::sameFrame(const FrameMemo::Frame& frame, const Screen& screen, const TerminalState& from,
                          BlinkPhase phase, std::bitset<kRows> rows) const {
   if (frame.rows != rows || frame.phase != phase || !(frame.from == from)) return false;
   for (const FrameMemo::Row& row : frame.changed) {
@@ -507,19 +534,17 @@ void Renderer::placeCursor(const CursorState& cursor) {
   sendMove(encoder_, cheapestMove(encoder_, row, col), row, col);
 }
 
-bool Renderer::showsBlink(const Screen& screen) {
+RUK_HOT bool Renderer::showsBlink(const Screen& screen) {
   for (int r = 1; r <= kRows; ++r) {
     const auto i = static_cast<std::size_t>(r - 1);
     if (screen.rowVersion(r) == blinkRowsSeen_[i] && blinkRowsSeen_[i] != 0) continue;
     blinkRowsSeen_[i] = screen.rowVersion(r);
-    bool blinking = false;
-    for (int c = 1; c <= kCols && !blinking; ++c) blinking = blinksVisibly(screen.at(r, c));
-    blinkRows_[i] = blinking;
+    blinkRows_[i] = rowBlinksVisibly(screen.cells(r));
   }
   return blinkRows_.any();
 }
 
-void Renderer::setPlacement(const ScreenPlacement& placement) {
+RUK_HOT void Renderer::setPlacement(const ScreenPlacement& placement) {
   if (placement == placement_) return;
   placement_ = placement;
   encoder_.setPlacement(placement);

@@ -1,5 +1,7 @@
 #include "render/screen_placement.hpp"
 
+#include "base/hot_path.hpp"
+
 #include <algorithm>
 #include <string_view>
 
@@ -41,7 +43,7 @@ int lastShowingRow(const Screen& screen) {
   return 0;
 }
 
-int ShowingRows::last(const Screen& screen) {
+RUK_HOT int ShowingRows::last(const Screen& screen) {
   if (screen.version() == version_) return last_;
   version_ = screen.version();
   last_ = 0;
@@ -51,7 +53,7 @@ int ShowingRows::last(const Screen& screen) {
   return last_;
 }
 
-bool ShowingRows::shows(const Screen& screen, int row) {
+RUK_HOT bool ShowingRows::shows(const Screen& screen, int row) {
   const auto i = static_cast<std::size_t>(row - 1);
   if (screen.rowVersion(row) != seen_[i]) {
     seen_[i] = screen.rowVersion(row);
@@ -60,7 +62,7 @@ bool ShowingRows::shows(const Screen& screen, int row) {
   return shows_[i];
 }
 
-std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows) {
+RUK_HOT std::optional<ScreenPlacement> placeScreen(TerminalSize window, bool row25Shows) {
   if (window.cols < kCols) return std::nullopt;
   ScreenPlacement p;
   p.window = window;
@@ -125,7 +127,7 @@ std::string enlargeRequest(TerminalSize window, int rowsNeeded) {
   return cut;
 }
 
-ParkedCursor parkBelow(int lastShowingWindowRow, TerminalSize window) {
+RUK_HOT ParkedCursor parkBelow(int lastShowingWindowRow, TerminalSize window) {
   if (lastShowingWindowRow < window.rows) return {lastShowingWindowRow + 1, false};
   return {window.rows, true};
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "base/hot_path.hpp"
 #include "screen/screen.hpp"
 #include "terminal/charset.hpp"
 #include "terminal/vga_colors.hpp"
@@ -22,12 +23,12 @@ int digits(int n) {
 
 int Encoder::glyphLength(std::uint8_t ch) const { return profile_->glyphs[ch].size; }
 
-void Encoder::put(std::string_view s) {
+RUK_HOT void Encoder::put(std::string_view s) {
   bytes_ += static_cast<int>(s.size());
   if (out_) out_->append(s);
 }
 
-void Encoder::put(char c) {
+RUK_HOT void Encoder::put(char c) {
   ++bytes_;
   if (out_) out_->push_back(c);
 }
@@ -154,7 +155,7 @@ void Encoder::resetCharacterSet() {
   state_.alternate = false;
 }
 
-void Encoder::leaveAlternate() {
+RUK_HOT void Encoder::leaveAlternate() {
   if (state_.alternate) put(profile_->glyphs.exit);
   state_.alternate = false;
 }

@@ -1,5 +1,6 @@
 #include "scenes/logo_cycle.hpp"
 
+#include "base/hot_path.hpp"
 #include "scenes/menu_text.hpp"
 #include "scenes/texts.hpp"
 #include "screen/color.hpp"
@@ -84,7 +85,7 @@ void drawSignature(Console& console, const Slots& slots, int firstRow) {
   }
 }
 
-void fullPass(Game& game, const FullLayout& layout) {
+RUK_HOT void fullPass(Game& game, const FullLayout& layout) {
   LogoCycle& logo = game.logo;
   if (logo.animFrame == kFullTopFrame) {
     logo.animDirection = kBackward;
@@ -128,7 +129,7 @@ const LogoColors& logoColors(LogoInstance instance, int frame) {
   return (instance == LogoInstance::Title ? kTitleTable : kStandardTable)[frame - 1];
 }
 
-void logoPass(Game& game, LogoInstance instance) {
+RUK_HOT void logoPass(Game& game, LogoInstance instance) {
   if (instance == LogoInstance::List) {
     listPass(game);
   } else {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/hot_path.hpp"
 #include "console/dissolve.hpp"
 #include "scenes/farewell.hpp"
 #include "scenes/logo_cycle.hpp"
@@ -32,7 +33,7 @@ void startAnimation(LogoCycle& logo) {
 
 }  // namespace
 
-Scene titleScreen(Game& game) {
+RUK_HOT Scene titleScreen(Game& game) {
   Console& console = game.console;
   game.menuChoice = 1;
   startAnimation(game.logo);

@@ -1,6 +1,7 @@
 #include "screen/screen.hpp"
 
 #include "base/failure.hpp"
+#include "base/hot_path.hpp"
 
 namespace ruk {
 
@@ -20,25 +21,39 @@ void Screen::clear() {
   ++clears_;
 }
 
-void Screen::setColor(int fg, std::optional<int> bg) {
+RUK_HOT void Screen::setColor(int fg, std::optional<int> bg) {
   if (fg < 0 || fg > 31 || (bg && (*bg < 0 || *bg > 7))) illegalCall(0x0001'0010);
   fg_ = fg;
   if (bg) bg_ = *bg;
 }
 
-void Screen::locate(int row, std::optional<int> col) {
+RUK_HOT void Screen::locate(int row, std::optional<int> col) {
   if (row < 1 || row > kRows || (col && (*col < 1 || *col > kCols))) illegalCall(0x0001'0020);
   row_ = row;
   if (col) col_ = *col;
 }
 
-void Screen::put(std::string_view text) {
+RUK_HOT void Screen::put(std::string_view text) {
   // A text that does not fit the rest of its row starts on the next one.
   if (static_cast<int>(text.size()) > kCols + 1 - col_ && col_ != 1) lineEnd();
-  for (char c : text) putByte(static_cast<std::uint8_t>(c));
+  if (static_cast<int>(text.size()) > kCols + 1 - col_) {
+    for (char c : text) putByte(static_cast<std::uint8_t>(c));
+    return;
+  }
+  // Within one row, as nearly every text is: one pass over its cells, the row touched once.
+  auto& row = cells_[row_ - 1];
+  const auto fg = static_cast<std::uint8_t>(fg_), bg = static_cast<std::uint8_t>(bg_);
+  bool changed = false;
+  for (std::size_t i = 0, c = static_cast<std::size_t>(col_ - 1); i < text.size(); ++i, ++c) {
+    const Cell cell{static_cast<std::uint8_t>(text[i]), fg, bg};
+    changed = changed || row[c] != cell;
+    row[c] = cell;
+  }
+  if (changed) touch(row_);
+  col_ += static_cast<int>(text.size());
 }
 
-void Screen::putLine(std::string_view text) {
+RUK_HOT void Screen::putLine(std::string_view text) {
   put(text);
   lineEnd();
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/hot_path.hpp"
 #include "terminal/terminal_profile.hpp"
 #include "terminal/terminfo.hpp"
 #include "terminal/vga_colors.hpp"
@@ -164,7 +165,7 @@ std::string CursorStyler::lookFor(int color) {
   return out;
 }
 
-std::string CursorStyler::restore() const {
+RUK_HOT std::string CursorStyler::restore() const {
   std::string out = "\x1b[0m";
   if (shapeChanged_) out += shapeReset_;
   if (colorChanged_) out += colorReset_;

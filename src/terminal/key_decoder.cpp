@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/cp437.hpp"
+#include "base/hot_path.hpp"
 
 namespace ruk {
 
@@ -284,7 +285,7 @@ void KeyDecoder::expire() {
   toGround();
 }
 
-bool KeyDecoder::next(Key& key) {
+RUK_HOT bool KeyDecoder::next(Key& key) {
   if (keys_.empty()) return false;
   key = std::move(keys_.front());
   keys_.pop_front();

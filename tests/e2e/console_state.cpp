@@ -2,11 +2,11 @@
 // table, the cursor, the text colour and the title) to the file it is given, so a test can
 // compare the console before a game with the console after it.
 //
-// With --window FILE UNTIL it watches the console instead, from beside the game (cmd's
-// start /b), and appends a line to FILE whenever the console's window, buffer or font changes:
-// a test then knows the window in cells as the console has it, whatever the font and the scroll
-// bars make of the pixels. It ends once UNTIL exists, FILE has been removed or the console is
-// gone, so that no watcher outlives its test.
+// With --window FILE PROGRAM it runs PROGRAM in its console and watches the console meanwhile,
+// appending a line to FILE whenever the console's window, buffer or font changes: a test then
+// knows the window in cells as the console has it, whatever the font and the scroll bars make of
+// the pixels. The first lines are written before PROGRAM starts, so a program that runs has a
+// watcher that has reported; the watcher ends with PROGRAM, with its exit status.
 
 #include <windows.h>
 
@@ -53,25 +53,58 @@ bool windowLine(char (&line)[160]) {
   return true;
 }
 
-int watchWindow(const char* path, const char* until) {
-  constexpr DWORD kPollMs = 50;
-  constexpr DWORD kLongestMs = 15 * 60 * 1000;  // a test that lost the game leaves no watcher behind
-  char last[160] = {};
-  for (DWORD waited = 0; waited < kLongestMs; waited += kPollMs) {
-    if (GetFileAttributesA(until) != INVALID_FILE_ATTRIBUTES) return 0;
-    if (last[0] && GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+bool appendLine(const char* path, const char* line) {
+  std::FILE* out = std::fopen(path, "a");
+  if (!out) return false;
+  std::fputs(line, out);
+  return std::fclose(out) == 0;
+}
+
+// Writes a window line whenever it differs from the last one, and an error line where the
+// console does not answer: a test that waits in vain then reads why.
+class WindowReport {
+ public:
+  explicit WindowReport(const char* path) : path_(path) {}
+
+  bool update() {
     char line[160];
-    if (!windowLine(line)) return 0;
-    if (std::strcmp(line, last) != 0) {
-      std::FILE* out = std::fopen(path, "a");
-      if (!out) return 1;
-      std::fputs(line, out);
-      if (std::fclose(out) != 0) return 1;
-      std::memcpy(last, line, sizeof last);
-    }
-    Sleep(kPollMs);
+    if (!windowLine(line)) std::snprintf(line, sizeof line, "error %lu from the console\n", GetLastError());
+    if (std::strcmp(line, last_) == 0) return true;
+    std::memcpy(last_, line, sizeof last_);
+    return appendLine(path_, line);
   }
-  return 0;
+
+ private:
+  const char* path_;
+  char last_[160] = {};
+};
+
+// Ctrl+C and Ctrl+Break are the program's: the watcher only looks on.
+BOOL WINAPI ignoreBreak(DWORD type) { return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT; }
+
+int watchWindow(const char* path, const char* program) {
+  constexpr DWORD kPollMs = 50;
+  WindowReport report(path);
+  if (!appendLine(path, "watching\n") || !report.update()) return 1;
+  SetConsoleCtrlHandler(ignoreBreak, TRUE);
+  char commandLine[MAX_PATH + 3];
+  std::snprintf(commandLine, sizeof commandLine, "\"%s\"", program);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  // Handles inherited, as cmd starts a program: the console's own are its standard handles.
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+    char error[80];
+    std::snprintf(error, sizeof error, "error %lu starting the program\n", GetLastError());
+    appendLine(path, error);
+    return 1;
+  }
+  CloseHandle(child.hThread);
+  while (WaitForSingleObject(child.hProcess, kPollMs) == WAIT_TIMEOUT) report.update();
+  DWORD status = 1;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(status);
 }
 
 }  // namespace

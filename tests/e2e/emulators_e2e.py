@@ -337,6 +337,12 @@ class Run:
             top, bottom = int(y0 + (row - 1) * ch), int(y0 + row * ch)
             # The whole width: a bar may be a single column of pixels at the cell's left edge.
             left, right = int(x0 + (col - 1) * cw), int(x0 + col * cw) - 1
+            # A shot from before the row is painted black (the emulator's own background fills
+            # it) says nothing of the cursor: the cell beside it must be black already.
+            side = int(x0 + (col if col < 80 else col - 2) * cw)
+            if any(s.pixel(x, y) != BLACK for x in range(side, side + int(cw)) for y in range(top, bottom)):
+                time.sleep(0.05)
+                continue
             lit = [[s.pixel(x, y) != BLACK for x in range(left, right)] for y in range(top, bottom)]
             inked = [p for y in range(top, bottom) for p in (s.pixel(x, y) for x in range(left, right)) if p != BLACK]
             if inked:

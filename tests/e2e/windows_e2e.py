@@ -8,8 +8,8 @@ before and after a game in one console, in tmux and in a wineconsole window unde
 screenshots show each screen's colours, the screen re-placed when the window is resized, and the
 take dialog's row blinking: once with the console's font as the prefix has it, once with cells of
 9×18 pixels. Where the screen stands after a resize follows from the window in cells as the
-console reports it (console_state.exe --window, beside the game). A failing case leaves its
-screens and output in build-logs/e2e/ (see artefacts.py).
+console reports it (console_state.exe --window, which starts the game and watches beside it). A
+failing case leaves its screens and output in build-logs/e2e/ (see artefacts.py).
 
     windows_e2e.py --exe ruk.exe --state console_state.exe --linux ruk --fixture FILE [CASE...]
 
@@ -269,12 +269,12 @@ def windows_path(path):
 
 
 def game_between_states(folder, watch=False):
-    """For cmd /c: read the console, play a game in it, read it again; with `watch`, the
-    console's window watched beside the game, into window.txt."""
-    state = windows_path(A.state)
-    watcher = "start /b %s --window window.txt after.txt & " % state if watch else ""
-    return "cd /d %s & %s before.txt & %s%s & %s after.txt" % (windows_path(folder), state, watcher,
-                                                               windows_path(A.exe), state)
+    """For cmd /c: read the console, play a game in it, read it again; with `watch`, the game is
+    started by console_state.exe, which watches the console's window meanwhile, into window.txt."""
+    state, game = windows_path(A.state), windows_path(A.exe)
+    if watch:
+        game = "%s --window window.txt %s" % (state, game)
+    return "cd /d %s & %s before.txt & %s & %s after.txt" % (windows_path(folder), state, game, state)
 
 
 def read_state(folder, name, timeout=e.SCENE_SECONDS):
@@ -390,8 +390,28 @@ class WineConsoleWindow:
         self.console = self.table = None
 
     def wait_reported(self):
-        """Waits for the console's first report of its window (console_state.exe --window)."""
-        self.console = x11.wait_until(self.reported, "the console's window from console_state.exe", WINDOW_SECONDS)
+        """Waits for the console's first report of its window (console_state.exe --window, which
+        reports before it starts the game)."""
+        try:
+            self.console = x11.wait_until(self.reported, "the console's window from console_state.exe",
+                                          WINDOW_SECONDS)
+        except TimeoutError as err:
+            raise Failed("%s; %s" % (err, self.watcher_said()))
+
+    def watcher_lines(self):
+        try:
+            with open(os.path.join(self.folder, "window.txt")) as f:
+                return f.read().split("\n")[:-1]
+        except OSError:
+            return None
+
+    def watcher_said(self):
+        """What the watcher wrote other than window lines, for a failure's message."""
+        lines = self.watcher_lines()
+        if lines is None:
+            return "console_state.exe --window wrote no window.txt"
+        said = [line for line in lines if not line.startswith("window ")]
+        return "console_state.exe wrote %s" % ", ".join(repr(line) for line in said[-3:])
 
     @property
     def cell(self):
@@ -399,11 +419,7 @@ class WineConsoleWindow:
 
     def reported(self):
         """What the console said last of its window, or None before it has said anything."""
-        try:
-            with open(os.path.join(self.folder, "window.txt")) as f:
-                lines = [line for line in f.read().split("\n")[:-1] if line.startswith("window ")]
-        except OSError:
-            return None
+        lines = [line for line in self.watcher_lines() or [] if line.startswith("window ")]
         return ConsoleWindow(lines[-1]) if lines else None
 
     def shot(self):

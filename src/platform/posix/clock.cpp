@@ -4,11 +4,13 @@
 
 #include <ctime>
 
+#include "base/hot_path.hpp"
+
 namespace ruk {
 
 // Asked straight from the system: a rest's wake reads it first, with every cache cold, when
 // each library it passes through on the way costs a microsecond or more.
-Duration SystemClock::now() {
+RUK_HOT Duration SystemClock::now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);

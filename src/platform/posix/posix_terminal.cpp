@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "base/failure.hpp"
+#include "base/hot_path.hpp"
 #include "platform/platform.hpp"
 #include "terminal/cursor_style.hpp"
 
@@ -374,7 +375,7 @@ PosixTerminal::PosixTerminal() {
 
 PosixTerminal::~PosixTerminal() { undoAll(); }
 
-void PosixTerminal::setRestoreBytes(std::string_view bytes) {
+RUK_HOT void PosixTerminal::setRestoreBytes(std::string_view bytes) {
   // A sequence cut short would leave the terminal mid-escape: then only the essentials.
   if (bytes.size() > kRestoreCapacity) bytes = kBaseRestore;
   // A handler that strikes meanwhile sees no bytes rather than half of them.
@@ -400,7 +401,7 @@ void PosixTerminal::loseToSignal() {
   throw TerminalLost{128 + shared.terminateSignal, shared.terminateSignal};
 }
 
-void PosixTerminal::write(std::string_view bytes) {
+RUK_HOT void PosixTerminal::write(std::string_view bytes) {
   while (!bytes.empty()) {
     shared.onOutput = 1;
     // Checked once the flag is up: a signal from now on ends the game in its handler.
@@ -427,7 +428,7 @@ void PosixTerminal::write(std::string_view bytes) {
   }
 }
 
-bool PosixTerminal::handleSignals() {
+RUK_HOT bool PosixTerminal::handleSignals() {
   if (shared.terminateSignal) loseToSignal();
   // A stop from outside is the console's to make (takeStopRequest), as for Ctrl+Z: the read
   // returns at once.
@@ -461,7 +462,7 @@ std::string PosixTerminal::readAvailable() {
   lose(lostStatusFor(err));
 }
 
-std::string PosixTerminal::read(std::optional<Duration> timeout) {
+RUK_HOT std::string PosixTerminal::read(std::optional<Duration> timeout) {
   SystemClock clock;
   std::optional<Duration> deadline;
   if (timeout) deadline = clock.now() + std::max(*timeout, Duration::zero());
@@ -500,15 +501,15 @@ TerminalSize PosixTerminal::size() {
   return {ws.ws_col, ws.ws_row};
 }
 
-bool PosixTerminal::takeStopRequest() {
+RUK_HOT bool PosixTerminal::takeStopRequest() {
   if (!shared.stopRequested) return false;
   shared.stopRequested = 0;
   return true;
 }
 
-bool PosixTerminal::takeCursorHidden() { return std::exchange(cursorHidden_, false); }
+RUK_HOT bool PosixTerminal::takeCursorHidden() { return std::exchange(cursorHidden_, false); }
 
-bool PosixTerminal::takeRedrawRequest() {
+RUK_HOT bool PosixTerminal::takeRedrawRequest() {
   if (shared.resized) {
     shared.resized = 0;
     redraw_ = true;

@@ -2,11 +2,12 @@
 
 #include <windows.h>
 
+#include "base/hot_path.hpp"
 #include "platform/platform.hpp"
 
 namespace ruk {
 
-Duration SystemClock::now() {
+RUK_HOT Duration SystemClock::now() {
   return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
