@@ -21,6 +21,8 @@ const KB = 1024;
 const FIRST_FRAME_RUNS = 7;
 const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString());
 const SETTLE_MS = 2000;  // what the browser does right after a load or a change of screen
+// Chromium's kinds of process: the page's, the compositor's (in software here), the browser's, the rest.
+const PROCESSES = ['renderer', 'gpu-process', 'browser', 'other'];
 const WARM_MS = 30_000;  // the title's first half minute, in which the browser compiles the game's hot code
 const SPLIT = '  the page\'s main thread: the game / xterm.js / the canvas / style and layout / other (paint, tasks)';
 
@@ -240,7 +242,6 @@ function cpuShares() {
 // CPU time of the browser process and everything under it, in clock ticks, in all and by the
 // kind of process: the page's (renderer), the one that puts the frames together (gpu-process,
 // in software here), the browser's own, and the rest (network, storage).
-const PROCESSES = ['renderer', 'gpu-process', 'browser', 'other'];
 function chromiumTicks(rootPid) {
   const procs = new Map();
   for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {

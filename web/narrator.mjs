@@ -315,6 +315,7 @@ export class Narrator {
     this.lastRowKey = null;
     this.seen = null;  // each row at the last whole look: { text, read, fg }, and the cursor then
     this.wake = null;  // the time the last whole look asked to look again at
+    this.shown = null;  // the rows at the last look
   }
 
   // The words it says in, from now on.
