@@ -183,7 +183,9 @@ async function titleShares() {
       const screen = document.createElement('canvas');
       Object.assign(screen, { width, height });
       document.body.append(screen);
-      const ctx = screen.transferControlToOffscreen().getContext('2d', { alpha: false });
+      // Drawn as the page's canvas is: desynchronized where the browser offers it.
+      const desynchronized = screen.getContext('2d', { alpha: false, desynchronized: true }).getContextAttributes().desynchronized;
+      const ctx = desynchronized ? screen.getContext('2d') : screen.transferControlToOffscreen().getContext('2d', { alpha: false });
       let n = 0;
       setInterval(() => {
         ctx.fillStyle = n++ % 2 ? '#aaaaaa' : '#ffffff';
