@@ -434,7 +434,7 @@ class WineConsoleWindow:
 
     def resize(self, cols, rows):
         """Resizes the window to hold `cols`×`rows` cells with the scroll bars as they stand, and
-        waits until the console reports a window other than before; returns what it reports."""
+        waits until the console reports a window other than the one it reported last; returns what it reports."""
         before = self.console
         width, height = before.pixels_for(cols, rows)
         self.display.xdotool("windowsize", str(self.id), str(width), str(height))
